@@ -1,0 +1,76 @@
+#include "app/json_writer.h"
+
+#include <sstream>
+
+#include "app/utf8.h"
+
+namespace kalvoro {
+namespace {
+
+constexpr std::size_t kFlushSize = 1 << 16;
+
+void AppendEscape(std::string& out, char16_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(unit >> shift) & 0xF]);
+}
+
+}  // namespace
+
+JsonStringWriter::JsonStringWriter(std::ostream& out) : out_(out) { buffer_.push_back('"'); }
+
+JsonStringWriter::~JsonStringWriter() {
+  FlushPendingSurrogate();
+  buffer_.push_back('"');
+  out_ << buffer_;
+}
+
+void JsonStringWriter::FlushPendingSurrogate() {
+  if (pendingHigh_ != 0) AppendEscape(buffer_, pendingHigh_);
+  pendingHigh_ = 0;
+}
+
+void JsonStringWriter::Append(std::u16string_view piece) {
+  for (char16_t unit : piece) {
+    if (unit >= 0xDC00 && unit <= 0xDFFF && pendingHigh_ != 0) {
+      AppendUtf8(buffer_, 0x10000 + ((char32_t{pendingHigh_} - 0xD800) << 10) + (unit - 0xDC00));
+      pendingHigh_ = 0;
+      continue;
+    }
+    FlushPendingSurrogate();
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      pendingHigh_ = unit;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      AppendEscape(buffer_, unit);
+    } else if (unit == u'"') {
+      buffer_ += "\\\"";
+    } else if (unit == u'\\') {
+      buffer_ += "\\\\";
+    } else if (unit == u'\r') {
+      buffer_ += "\\r";
+    } else if (unit == u'\n') {
+      buffer_ += "\\n";
+    } else if (unit == u'\t') {
+      buffer_ += "\\t";
+    } else if (unit < 0x20) {
+      AppendEscape(buffer_, unit);
+    } else {
+      AppendUtf8(buffer_, unit);
+    }
+  }
+  if (buffer_.size() >= kFlushSize) {
+    out_ << buffer_;
+    buffer_.clear();
+  }
+}
+
+std::string JsonString(std::u16string_view text) {
+  std::ostringstream out;
+  {
+    JsonStringWriter writer(out);
+    writer.Append(text);
+  }
+  return out.str();
+}
+
+}  // namespace kalvoro

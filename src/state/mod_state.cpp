@@ -1,0 +1,98 @@
+#include "state/mod_state.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "calc/value_ops.h"
+
+namespace kalvoro {
+namespace {
+
+bool IsLowerLetter(char16_t c) {
+  return c >= u'a' && c <= u'z';
+}
+
+// Stored names never hold "0": an assignment may use the digits 1 to 9 only.
+bool IsStorableNameChar(char16_t c) {
+  return IsLowerLetter(c) || (c >= u'1' && c <= u'9');
+}
+
+// Reads accept "0" too, so a name such as x0 reads as an unknown name instead of failing.
+bool IsReadableNameChar(char16_t c) {
+  return IsLowerLetter(c) || (c >= u'0' && c <= u'9');
+}
+
+// The key under which a name is filed: lower case without spaces at either end. Only ASCII
+// letters can pass the character rules, so an ASCII lower-casing is enough.
+std::u16string NameKey(std::u16string_view name) {
+  std::size_t first = name.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  std::size_t last = name.find_last_not_of(u' ');
+  std::u16string key(name.substr(first, last - first + 1));
+  for (char16_t& c : key) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return key;
+}
+
+}  // namespace
+
+double modState::PiConstant() {
+  return std::bit_cast<double>(std::uint64_t{0x400921FB54524550});
+}
+
+Value modState::StoreVariable(std::u16string_view name, const Value& value) {
+  const std::u16string key = NameKey(name);
+  // An empty key would match every free entry.
+  if (key.empty() || key == u"pi") return Value::Null();
+  for (char16_t c : name) {
+    if (!IsStorableNameChar(c)) return Value::Null();
+  }
+
+  for (std::size_t i = 0; i < kEntryCount; ++i) {
+    if (i == kPiIndex) continue;  // entry 1 is pi's, whatever name it carries
+    if (varTable[i].name == key) {
+      varTable[i].value = value;
+      return Value::Empty();
+    }
+  }
+
+  for (std::size_t i = kFirstUserIndex; i < kEntryCount; ++i) {
+    if (!varTable[i].name.empty()) continue;
+    // An unknown name already reads as 0, so a zero takes no entry.
+    if (EqualsZero(value)) {
+      varTable[i] = VarEntry{u"", Value::Integer(0)};
+    } else {
+      varTable[i] = VarEntry{key, value};
+    }
+    return Value::Empty();
+  }
+  return Value::Null();
+}
+
+Value modState::LookupVariable(std::u16string_view name) const {
+  for (char16_t c : name) {
+    if (!IsReadableNameChar(c)) return Value::Null();
+  }
+  // Every accepted character is already lower case and no space, so the name is its own key.
+  for (const VarEntry& entry : varTable) {
+    if (entry.name == name) return entry.value;
+  }
+  return Value::Integer(0);
+}
+
+void modState::ClearVariables() {
+  varTable[kAnsIndex].value = Value::Integer(0);
+  varTable[kPiIndex].value = Value::Double(PiConstant());
+  for (std::size_t i = kFirstUserIndex; i < kEntryCount; ++i) {
+    varTable[i] = VarEntry{u"", Value::Integer(0)};
+  }
+}
+
+void modState::ResetToFirstRun() {
+  ClearVariables();
+  varTable[kAnsIndex].name = u"ans";
+  varTable[kPiIndex].name = u"pi";
+}
+
+}  // namespace kalvoro

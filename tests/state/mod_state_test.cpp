@@ -1,0 +1,149 @@
+#include "state/mod_state.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+
+#include "calc/value_text.h"
+
+namespace kalvoro {
+namespace {
+
+class VariableTableTest : public ::testing::Test {
+ protected:
+  VariableTableTest() { state.ResetToFirstRun(); }
+
+  std::u16string Read(std::u16string_view name) {
+    const Value v = state.LookupVariable(name);
+    return v.IsNull() ? u"Null" : std::u16string(KindName(v.Kind()).begin(),
+                                                  KindName(v.Kind()).end()) +
+                                      u" " + ToText(v);
+  }
+
+  void FillUserEntries() {
+    for (std::size_t i = modState::kFirstUserIndex; i < modState::kEntryCount; ++i) {
+      std::u16string name = u"v";
+      for (std::size_t n = i; n > 0; n /= 9) name += static_cast<char16_t>(u'1' + n % 9);
+      ASSERT_FALSE(state.StoreVariable(name, Value::Double(1)).IsNull());
+    }
+  }
+
+  modState state;
+};
+
+TEST_F(VariableTableTest, FirstRunHoldsAnsAndPiOnly) {
+  EXPECT_EQ(state.varTable[0].name, u"ans");
+  EXPECT_EQ(state.varTable[1].name, u"pi");
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(state.varTable[1].value.DoubleValue()),
+            0x400921FB54524550u);
+  EXPECT_EQ(Read(u"pi"), u"Double 3.141592654");
+  EXPECT_EQ(Read(u"ans"), u"Integer 0");
+  for (std::size_t i = modState::kFirstUserIndex; i < modState::kEntryCount; ++i) {
+    EXPECT_EQ(state.varTable[i].name, u"");
+    EXPECT_EQ(state.varTable[i].value.Kind(), VarKind::Integer);
+  }
+}
+
+struct NameCase {
+  std::u16string name;
+  bool stored;
+};
+
+class StoreNames : public VariableTableTest, public ::testing::WithParamInterface<NameCase> {};
+
+// Stored names take the digits 1 to 9 and lower-case letters; pi belongs to entry 1.
+TEST_P(StoreNames, AcceptsOnlyStorableNames) {
+  const NameCase& c = GetParam();
+  EXPECT_EQ(!state.StoreVariable(c.name, Value::Double(5)).IsNull(), c.stored);
+  EXPECT_EQ(Read(u"pi"), u"Double 3.141592654");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, StoreNames,
+                         ::testing::Values(NameCase{u"x", true}, NameCase{u"x1", true},
+                                           NameCase{u"ans", true}, NameCase{u"abc123", true},
+                                           NameCase{u"x0", false}, NameCase{u"pi", false},
+                                           NameCase{u"PI", false}, NameCase{u" pi ", false},
+                                           NameCase{u"X", false}, NameCase{u"a b", false},
+                                           NameCase{u"a_b", false}, NameCase{u"", false}));
+
+TEST_F(VariableTableTest, StoresCopiesAndReadsThemBack) {
+  Value five = Value::Double(5);
+  ASSERT_TRUE(state.StoreVariable(u"x", five).IsEmpty());
+  five = Value::Double(6);
+  EXPECT_EQ(Read(u"x"), u"Double 5");
+  EXPECT_EQ(state.varTable[2].name, u"x");
+
+  ASSERT_TRUE(state.StoreVariable(u"ans", Value::Long(5)).IsEmpty());
+  EXPECT_EQ(Read(u"ans"), u"Long 5");
+  EXPECT_EQ(state.varTable[0].value.LongValue(), 5);
+}
+
+TEST_F(VariableTableTest, ZeroCreatesNoEntryButAnExistingNameKeepsIt) {
+  ASSERT_TRUE(state.StoreVariable(u"x", Value::Integer(0)).IsEmpty());
+  EXPECT_EQ(state.varTable[2].name, u"");
+  EXPECT_EQ(Read(u"x"), u"Integer 0");
+
+  ASSERT_TRUE(state.StoreVariable(u"y", Value::Double(5)).IsEmpty());
+  ASSERT_TRUE(state.StoreVariable(u"y", Value::Double(0)).IsEmpty());
+  EXPECT_EQ(state.varTable[2].name, u"y");
+  EXPECT_EQ(Read(u"y"), u"Double 0");
+
+  ASSERT_TRUE(state.StoreVariable(u"ans", Value::Double(0)).IsEmpty());
+  EXPECT_EQ(Read(u"ans"), u"Double 0");
+
+  ASSERT_TRUE(state.StoreVariable(u"e", Value()).IsEmpty());
+  EXPECT_EQ(state.varTable[3].name, u"");
+}
+
+TEST_F(VariableTableTest, NewNamesTakeTheLowestFreeEntry) {
+  state.StoreVariable(u"a", Value::Double(1));
+  state.StoreVariable(u"b", Value::Double(2));
+  state.varTable[2] = VarEntry{u"", Value::Integer(0)};
+  state.StoreVariable(u"c", Value::Double(3));
+  EXPECT_EQ(state.varTable[2].name, u"c");
+  EXPECT_EQ(state.varTable[3].name, u"b");
+}
+
+TEST_F(VariableTableTest, AFullTableRefusesNewNamesOnly) {
+  FillUserEntries();
+  EXPECT_TRUE(state.StoreVariable(u"fresh", Value::Double(1)).IsNull());
+  EXPECT_TRUE(state.StoreVariable(u"fresh", Value::Integer(0)).IsNull());
+  EXPECT_FALSE(state.StoreVariable(state.varTable[200].name, Value::Double(9)).IsNull());
+  EXPECT_FALSE(state.StoreVariable(u"ans", Value::Double(9)).IsNull());
+  EXPECT_EQ(Read(state.varTable[200].name), u"Double 9");
+  EXPECT_EQ(Read(u"fresh"), u"Integer 0");
+}
+
+TEST_F(VariableTableTest, ReadsAcceptZeroButNoOtherStrangers) {
+  EXPECT_EQ(Read(u"x0"), u"Integer 0");
+  EXPECT_EQ(Read(u"unknown"), u"Integer 0");
+  EXPECT_EQ(Read(u"X"), u"Null");
+  EXPECT_EQ(Read(u" x"), u"Null");
+  EXPECT_EQ(Read(u"(x"), u"Null");
+  EXPECT_EQ(Read(u".5"), u"Null");
+}
+
+TEST_F(VariableTableTest, EntryOneIsFoundByReadsButNeverByStores) {
+  state.varTable[1].name = u"q";
+  ASSERT_TRUE(state.StoreVariable(u"q", Value::Double(7)).IsEmpty());
+  EXPECT_EQ(state.varTable[2].name, u"q");
+  // Reads look at every entry in order, so entry 1 answers first.
+  EXPECT_EQ(Read(u"q"), u"Double 3.141592654");
+}
+
+TEST_F(VariableTableTest, ClearFreesUserEntriesAndKeepsTheNames) {
+  state.StoreVariable(u"x", Value::Double(5));
+  state.StoreVariable(u"ans", Value::Double(5));
+  state.varTable[1].value = Value::Double(3);
+  state.ClearVariables();
+  EXPECT_EQ(Read(u"ans"), u"Integer 0");
+  EXPECT_EQ(Read(u"pi"), u"Double 3.141592654");
+  EXPECT_EQ(Read(u"x"), u"Integer 0");
+  EXPECT_EQ(state.varTable[0].name, u"ans");
+  EXPECT_EQ(state.varTable[1].name, u"pi");
+  EXPECT_EQ(state.varTable[2].name, u"");
+}
+
+}  // namespace
+}  // namespace kalvoro
