@@ -15,7 +15,8 @@ std::u16string DisplayText(const Value& value) {
 }
 
 void WriteKindAndText(std::ostream& out, const Value& value) {
-  out << "\"kind\":\"" << KindName(value.Kind()) << "\",\"text\":" << JsonString(DisplayText(value));
+  out << "\"kind\":\"" << KindName(value.Kind())
+      << "\",\"text\":" << JsonString(DisplayText(value));
 }
 
 bool IsBlank(std::string_view line) {

@@ -12,12 +12,15 @@ constexpr std::size_t kFlushSize = 1 << 16;
 void AppendEscape(std::string& out, char16_t unit) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(unit >> shift) & 0xF]);
+  for (int shift = 12; shift >= 0; shift -= 4)
+    out.push_back(kHex[(unit >> shift) & 0xF]);
 }
 
 }  // namespace
 
-JsonStringWriter::JsonStringWriter(std::ostream& out) : out_(out) { buffer_.push_back('"'); }
+JsonStringWriter::JsonStringWriter(std::ostream& out) : out_(out) {
+  buffer_.push_back('"');
+}
 
 JsonStringWriter::~JsonStringWriter() {
   FlushPendingSurrogate();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/operator_search.h"
 #include "calc/radix.h"
 #include "calc/value_ops.h"
 #include "calc/value_text.h"
@@ -14,50 +15,6 @@ namespace kalvoro {
 namespace {
 
 constexpr std::int32_t kMaxTextLength = std::numeric_limits<std::int16_t>::max();
-
-// Read access to a kept text by 1-based position, the unary minus's "0" included.
-class TextView {
- public:
-  TextView(const EvaluationTrace& trace, const TextSlice& slice)
-      : rest_(trace.Source(slice.source).data() + slice.offset),
-        restLength_(static_cast<std::int32_t>(slice.length)),
-        zeroPrefix_(slice.zeroPrefix) {}
-
-  std::int32_t Length() const { return restLength_ + (zeroPrefix_ ? 1 : 0); }
-
-  char16_t At(std::int32_t position) const {
-    if (!zeroPrefix_) return rest_[position - 1];
-    return position == 1 ? u'0' : rest_[position - 2];
-  }
-
-  bool StartsWith(std::u16string_view prefix) const {
-    if (Length() < static_cast<std::int32_t>(prefix.size())) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      if (At(static_cast<std::int32_t>(i) + 1) != prefix[i]) return false;
-    }
-    return true;
-  }
-
-  bool Equals(std::u16string_view other) const {
-    return Length() == static_cast<std::int32_t>(other.size()) && StartsWith(other);
-  }
-
-  // The text itself; without the "0" in front it needs no copy.
-  std::u16string_view Rest() const {
-    return std::u16string_view(rest_, static_cast<std::size_t>(restLength_));
-  }
-  std::u16string Materialize() const {
-    std::u16string text;
-    if (zeroPrefix_) text.push_back(u'0');
-    text.append(Rest());
-    return text;
-  }
-
- private:
-  const char16_t* rest_;
-  std::int32_t restLength_;
-  bool zeroPrefix_;
-};
 
 // `length` characters from 1-based `position` of `text`.
 TextSlice SubSlice(const TextSlice& text, std::int32_t position, std::int32_t length) {
@@ -86,17 +43,6 @@ std::int16_t NextDepth(std::int16_t depth) {
   return static_cast<std::int16_t>(depth + 1);
 }
 
-// The nesting counter of the operator search; reading right to left, ")" opens a group.
-void CountParenthesis(char16_t c, std::int16_t& nesting) {
-  if (c == u')') {
-    if (nesting == std::numeric_limits<std::int16_t>::max()) Raise(ErrorNumber::Overflow);
-    ++nesting;
-  } else if (c == u'(') {
-    if (nesting == std::numeric_limits<std::int16_t>::min()) Raise(ErrorNumber::Overflow);
-    --nesting;
-  }
-}
-
 enum class Operation : std::uint8_t {
   PassThrough,  // unary signs, parentheses and radix literals hand on the operand's value
   Add,
@@ -117,12 +63,6 @@ enum class Operation : std::uint8_t {
   Tan,
 };
 
-struct OperatorMatch {
-  enum class Kind { Binary, UnaryPlus, UnaryMinus } kind;
-  std::int32_t position;
-  Operation operation;
-};
-
 Operation BinaryOperation(char16_t c) {
   switch (c) {
     case u'+':
@@ -138,29 +78,6 @@ Operation BinaryOperation(char16_t c) {
     default:
       return Operation::Power;
   }
-}
-
-// Three right-to-left scans, loosest level first. The nesting counter is set once and carried
-// from one scan into the next, so an unbalanced text searches its later levels with an offset.
-std::optional<OperatorMatch> FindOperator(const TextView& text) {
-  static constexpr std::u16string_view kLevels[] = {u"+-", u"*/%", u"^"};
-  const std::int32_t length = text.Length();
-  std::int16_t nesting = 0;
-  for (std::u16string_view level : kLevels) {
-    for (std::int32_t p = length; p >= 1; --p) {
-      const char16_t c = text.At(p);
-      CountParenthesis(c, nesting);
-      if (nesting != 0 || level.find(c) == std::u16string_view::npos) continue;
-      if (c == u'+') {
-        if (p == 1) return OperatorMatch{OperatorMatch::Kind::UnaryPlus, p, Operation::PassThrough};
-        if (text.At(p - 1) == u'e') continue;  // the sign of an exponent, as in 1e+5
-      } else if (c == u'-' && p == 1) {
-        return OperatorMatch{OperatorMatch::Kind::UnaryMinus, p, Operation::PassThrough};
-      }
-      return OperatorMatch{OperatorMatch::Kind::Binary, p, BinaryOperation(c)};
-    }
-  }
-  return std::nullopt;
 }
 
 struct FunctionName {
@@ -271,7 +188,7 @@ class modCalc::Step {
 // It sets the frame's stage and operation for the value the nested call will deliver.
 modCalc::Step modCalc::StartCall(Frame& frame) {
   trace.TraceCall(frame.text, frame.depth);
-  const TextView view(trace, frame.text);
+  const SliceView view(trace.Source(frame.text.source), frame.text);
   const std::int32_t length = view.Length();
   // Positions are 16-bit: a longer text cannot be searched.
   if (length > kMaxTextLength) Raise(ErrorNumber::Overflow);
@@ -279,7 +196,7 @@ modCalc::Step modCalc::StartCall(Frame& frame) {
   frame.stage = Frame::Stage::AwaitOperand;
   frame.operation = Operation::PassThrough;
 
-  if (const std::optional<OperatorMatch> match = FindOperator(view)) {
+  if (const std::optional<OperatorMatch> match = FindOperator(frame.text, view)) {
     switch (match->kind) {
       case OperatorMatch::Kind::UnaryPlus:
         return Step::Nested(Tail(frame.text, 2, length));
@@ -291,7 +208,7 @@ modCalc::Step modCalc::StartCall(Frame& frame) {
       }
       case OperatorMatch::Kind::Binary:
         frame.stage = Frame::Stage::AwaitLeft;
-        frame.operation = match->operation;
+        frame.operation = BinaryOperation(match->symbol);
         frame.right = Tail(frame.text, match->position + 1, length);
         return Step::Nested(SubSlice(frame.text, 1, match->position - 1));
     }
@@ -341,13 +258,27 @@ modCalc::Step modCalc::StartCall(Frame& frame) {
   return Step::Finished(state_.LookupVariable(view.Rest()));
 }
 
+// Short texts are scanned directly; a long one gets an index, built once for all its slices.
+std::optional<OperatorMatch> modCalc::FindOperator(const TextSlice& slice, const SliceView& view) {
+  constexpr std::int32_t kIndexThreshold = 64;
+  if (view.Length() <= kIndexThreshold) return ScanForOperator(view);
+  auto it = operatorIndexes_.find(slice.source);
+  if (it == operatorIndexes_.end()) {
+    it = operatorIndexes_.try_emplace(slice.source, trace.Source(slice.source)).first;
+  }
+  return it->second.Find(slice);
+}
+
 Value modCalc::Evaluate(std::u16string_view text, std::int16_t depth) {
+  Value result;
   try {
-    return EvaluateOnStack(text, depth);
+    result = EvaluateOnStack(text, depth);
   } catch (const std::bad_alloc&) {
     // Out of memory is a failed evaluation like any other: the caller gets Null.
-    return Value::Null();
+    result = Value::Null();
   }
+  operatorIndexes_.clear();
+  return result;
 }
 
 Value modCalc::EvaluateOnStack(std::u16string_view text, std::int16_t depth) {

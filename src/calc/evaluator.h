@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 
+#include "calc/operator_search.h"
 #include "calc/random.h"
 #include "calc/trace.h"
 #include "calc/value.h"
@@ -30,8 +33,10 @@ class modCalc {
 
   Value EvaluateOnStack(std::u16string_view text, std::int16_t depth);
   Step StartCall(Frame& frame);
+  std::optional<OperatorMatch> FindOperator(const TextSlice& slice, const SliceView& view);
 
   modState& state_;
+  std::unordered_map<std::uint32_t, OperatorIndex> operatorIndexes_;  // for the current call only
 };
 
 }  // namespace kalvoro

@@ -94,11 +94,13 @@ TEST_P(HeadlessScriptErrors, StopAtTheBadLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, HeadlessScriptErrors,
     ::testing::Values(
-        BadLine{"eval 1\nfrobnicate\neval 9\n", "kalvoro-headless: line 2: unknown command 'frobnicate'\n"},
+        BadLine{"eval 1\nfrobnicate\neval 9\n",
+                "kalvoro-headless: line 2: unknown command 'frobnicate'\n"},
         BadLine{"eval\neval 9\n", "kalvoro-headless: line 1: 'eval' needs a text: eval TEXT\n"},
         BadLine{"\n\nvars all\neval 9\n", "kalvoro-headless: line 3: 'vars' takes no argument\n"},
         BadLine{"trace x\n", "kalvoro-headless: line 1: 'trace' takes no argument\n"},
-        BadLine{"eval \xC3\x28\neval 9\n", "kalvoro-headless: line 1: the line is not valid UTF-8\n"},
+        BadLine{"eval \xC3\x28\neval 9\n",
+                "kalvoro-headless: line 1: the line is not valid UTF-8\n"},
         BadLine{"EVAL 1\n", "kalvoro-headless: line 1: unknown command 'EVAL'\n"}));
 
 }  // namespace

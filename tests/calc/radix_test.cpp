@@ -7,7 +7,9 @@
 namespace kalvoro {
 namespace {
 
-Currency Whole(std::int64_t n) { return Currency{n * Currency::kScale}; }
+Currency Whole(std::int64_t n) {
+  return Currency{n * Currency::kScale};
+}
 
 ErrorNumber ErrorOf(auto&& action) {
   try {
@@ -49,7 +51,8 @@ TEST(RadixLiteralTextTest, RewritesLiteralsAsDecimalText) {
       {u"&b" + std::u16string(49, u'1'), u"562949953421311"},
       {u"&d1.5", u"1.5"},
   };
-  for (const Case& c : cases) EXPECT_EQ(RadixLiteralText(c.leaf), c.text);
+  for (const Case& c : cases)
+    EXPECT_EQ(RadixLiteralText(c.leaf), c.text);
 }
 
 TEST(RadixLiteralTextTest, FailsBeyondWhatItsArithmeticHolds) {
@@ -87,7 +90,8 @@ TEST(ToBinaryTextTest, GivesDigitsWithoutLeadingZeros) {
       {256, u"100000000"},
       {2147483647, std::u16string(31, u'1')},
   };
-  for (const Case& c : cases) EXPECT_EQ(ToBinaryText(Whole(c.value)), c.digits) << c.value;
+  for (const Case& c : cases)
+    EXPECT_EQ(ToBinaryText(Whole(c.value)), c.digits) << c.value;
 }
 
 TEST(ToBinaryTextTest, OverflowsFromTwoToTheThirtyFirst) {

@@ -16,15 +16,16 @@ class VariableTableTest : public ::testing::Test {
 
   std::u16string Read(std::u16string_view name) {
     const Value v = state.LookupVariable(name);
-    return v.IsNull() ? u"Null" : std::u16string(KindName(v.Kind()).begin(),
-                                                  KindName(v.Kind()).end()) +
-                                      u" " + ToText(v);
+    return v.IsNull() ? u"Null"
+                      : std::u16string(KindName(v.Kind()).begin(), KindName(v.Kind()).end()) +
+                            u" " + ToText(v);
   }
 
   void FillUserEntries() {
     for (std::size_t i = modState::kFirstUserIndex; i < modState::kEntryCount; ++i) {
       std::u16string name = u"v";
-      for (std::size_t n = i; n > 0; n /= 9) name += static_cast<char16_t>(u'1' + n % 9);
+      for (std::size_t n = i; n > 0; n /= 9)
+        name += static_cast<char16_t>(u'1' + n % 9);
       ASSERT_FALSE(state.StoreVariable(name, Value::Double(1)).IsNull());
     }
   }
