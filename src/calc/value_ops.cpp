@@ -37,7 +37,7 @@ UInt128 MultiplyWide(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t highHigh = aHigh * bHigh;
   const std::uint64_t middle = (lowLow >> 32) + (highLow & kLow32Mask) + (lowHigh & kLow32Mask);
   return {highHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
-          (middle << 32) | (lowLow & kLow32Mask)};
+          ((middle & kLow32Mask) << 32) | (lowLow & kLow32Mask)};
 }
 
 // Long division by 32-bit limbs; returns the remainder.
@@ -116,11 +116,12 @@ Currency CurrencyFromDouble(double x) {
     const std::uint64_t rest = times625 & ((std::uint64_t{1} << dropped) - 1);
     const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
     if (rest > half || (rest == half && (magnitude & 1) != 0)) ++magnitude;
-  }  // else: times625 < 2^63, below half a unit of the last place, so the result is 0
+  }  // else: times625 < 2^63, less than half of 2^dropped, so it rounds to 0
   return CurrencyFromMagnitude(x < 0, magnitude);
 }
 
-// Correctly rounded: exact below 2^53, otherwise the decimal form read back by from_chars.
+// Correctly rounded: one division while the scaled value is exact as a double, otherwise the
+// decimal form read back by from_chars (a plain division would round twice).
 double CurrencyToDouble(Currency c) {
   constexpr std::int64_t kExactLimit = std::int64_t{1} << 53;
   if (c.scaled >= -kExactLimit && c.scaled <= kExactLimit) {
@@ -480,15 +481,31 @@ Value Power(const Value& left, const Value& right) {
   return DoubleResult(std::pow(base, exponent));
 }
 
-Value Abs(const Value& v) { return ApplyWholePart(WholePart::Abs, v); }
-Value Fix(const Value& v) { return ApplyWholePart(WholePart::Fix, v); }
-Value Int(const Value& v) { return ApplyWholePart(WholePart::Int, v); }
+Value Abs(const Value& v) {
+  return ApplyWholePart(WholePart::Abs, v);
+}
+Value Fix(const Value& v) {
+  return ApplyWholePart(WholePart::Fix, v);
+}
+Value Int(const Value& v) {
+  return ApplyWholePart(WholePart::Int, v);
+}
 
-Value Atn(const Value& v) { return DoubleResult(std::atan(ToDouble(v))); }
-Value Cos(const Value& v) { return DoubleResult(std::cos(ToDouble(v))); }
-Value Exp(const Value& v) { return DoubleResult(std::exp(ToDouble(v))); }
-Value Sin(const Value& v) { return DoubleResult(std::sin(ToDouble(v))); }
-Value Tan(const Value& v) { return DoubleResult(std::tan(ToDouble(v))); }
+Value Atn(const Value& v) {
+  return DoubleResult(std::atan(ToDouble(v)));
+}
+Value Cos(const Value& v) {
+  return DoubleResult(std::cos(ToDouble(v)));
+}
+Value Exp(const Value& v) {
+  return DoubleResult(std::exp(ToDouble(v)));
+}
+Value Sin(const Value& v) {
+  return DoubleResult(std::sin(ToDouble(v)));
+}
+Value Tan(const Value& v) {
+  return DoubleResult(std::tan(ToDouble(v)));
+}
 
 Value Log(const Value& v) {
   const double x = ToDouble(v);
