@@ -4,21 +4,13 @@
 
 #include <string>
 
+#include "support/expect_error.h"
+
 namespace kalvoro {
 namespace {
 
 Currency Whole(std::int64_t n) {
   return Currency{n * Currency::kScale};
-}
-
-ErrorNumber ErrorOf(auto&& action) {
-  try {
-    action();
-  } catch (const RuntimeError& error) {
-    return error.Number();
-  }
-  ADD_FAILURE() << "no runtime error";
-  return ErrorNumber::InvalidCall;
 }
 
 TEST(LeafRadixTest, MatchesTheFourLowerCasePrefixesOnly) {
@@ -57,13 +49,10 @@ TEST(RadixLiteralTextTest, RewritesLiteralsAsDecimalText) {
 
 TEST(RadixLiteralTextTest, FailsBeyondWhatItsArithmeticHolds) {
   // 16^256 is beyond the Double range even when its digit is 0.
-  EXPECT_EQ(ErrorOf([] { RadixLiteralText(u"&h" + std::u16string(257, u'0')); }),
-            ErrorNumber::Overflow);
-  EXPECT_EQ(ErrorOf([] { RadixLiteralText(u"&o" + std::u16string(12, u'7')); }),
-            ErrorNumber::Overflow);
-  EXPECT_EQ(ErrorOf([] { RadixLiteralText(u"&b" + std::u16string(50, u'1')); }),
-            ErrorNumber::Overflow);
-  EXPECT_EQ(ErrorOf([] { RadixLiteralText(u"&b1x"); }), ErrorNumber::TypeMismatch);
+  ExpectError(ErrorNumber::Overflow, [] { RadixLiteralText(u"&h" + std::u16string(257, u'0')); });
+  ExpectError(ErrorNumber::Overflow, [] { RadixLiteralText(u"&o" + std::u16string(12, u'7')); });
+  ExpectError(ErrorNumber::Overflow, [] { RadixLiteralText(u"&b" + std::u16string(50, u'1')); });
+  ExpectError(ErrorNumber::TypeMismatch, [] { RadixLiteralText(u"&b1x"); });
 }
 
 TEST(BinaryTextToValueTest, AddsEachDigitAtItsFaceValue) {
@@ -72,8 +61,8 @@ TEST(BinaryTextToValueTest, AddsEachDigitAtItsFaceValue) {
   EXPECT_EQ(BinaryTextToValue(u"12"), Whole(4));
   EXPECT_EQ(BinaryTextToValue(u"19"), Whole(11));
   EXPECT_EQ(BinaryTextToValue(std::u16string(49, u'1')), Whole(562949953421311));
-  EXPECT_EQ(ErrorOf([] { BinaryTextToValue(u"1 "); }), ErrorNumber::TypeMismatch);
-  EXPECT_EQ(ErrorOf([] { BinaryTextToValue(u"-"); }), ErrorNumber::TypeMismatch);
+  ExpectError(ErrorNumber::TypeMismatch, [] { BinaryTextToValue(u"1 "); });
+  ExpectError(ErrorNumber::TypeMismatch, [] { BinaryTextToValue(u"-"); });
 }
 
 TEST(ToBinaryTextTest, GivesDigitsWithoutLeadingZeros) {
@@ -95,7 +84,7 @@ TEST(ToBinaryTextTest, GivesDigitsWithoutLeadingZeros) {
 }
 
 TEST(ToBinaryTextTest, OverflowsFromTwoToTheThirtyFirst) {
-  EXPECT_EQ(ErrorOf([] { ToBinaryText(Whole(2147483648)); }), ErrorNumber::Overflow);
+  ExpectError(ErrorNumber::Overflow, [] { ToBinaryText(Whole(2147483648)); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "calc/evaluator.h"
 #include "calc/value.h"
 #include "state/mod_state.h"
+#include "support/expect_error.h"
 
 namespace kalvoro {
 namespace {
@@ -91,12 +92,7 @@ TEST_F(TraceTest, TheCountStopsAtItsLimitWithoutALine) {
   trace.traceCount = 32766;
   trace.TraceCall(u"a", 1);
   EXPECT_EQ(trace.traceCount, 32767);
-  try {
-    trace.TraceCall(u"b", 1);
-    FAIL() << "the count must overflow";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.Number(), ErrorNumber::Overflow);
-  }
+  ExpectError(ErrorNumber::Overflow, [&] { trace.TraceCall(u"b", 1); });
   EXPECT_EQ(trace.traceCount, 32767);
   EXPECT_EQ(trace.Text(), u"32767 : 1 : a\r\n");
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expect_error.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -69,16 +71,6 @@ std::string Describe(const Value& v) {
       return text + (v.BooleanValue() ? " True" : " False");
     default:
       return text;
-  }
-}
-
-template <typename Operation>
-void ExpectError(ErrorNumber expected, Operation&& operation) {
-  try {
-    operation();
-    ADD_FAILURE() << "no error; expected error " << static_cast<int>(expected);
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(static_cast<int>(error.Number()), static_cast<int>(expected));
   }
 }
 

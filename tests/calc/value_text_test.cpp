@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expect_error.h"
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -27,16 +29,6 @@ std::string Shortest(double v) {
   char text[64];
   const auto written = std::to_chars(text, text + sizeof text, v);
   return std::string(text, written.ptr);
-}
-
-template <typename Operation>
-void ExpectError(ErrorNumber expected, Operation&& operation) {
-  try {
-    operation();
-    ADD_FAILURE() << "no error; expected error " << static_cast<int>(expected);
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(static_cast<int>(error.Number()), static_cast<int>(expected));
-  }
 }
 
 struct FormatCase {
