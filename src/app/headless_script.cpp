@@ -19,6 +19,13 @@ void WriteKindAndText(std::ostream& out, const Value& value) {
       << "\",\"text\":" << JsonString(DisplayText(value));
 }
 
+std::string Quoted(std::string_view word) {
+  std::string quoted(1, '\'');
+  quoted.append(word);
+  quoted.push_back('\'');
+  return quoted;
+}
+
 bool IsBlank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -71,7 +78,7 @@ bool HeadlessScript::RunLine(std::string_view line, long lineNumber) {
   }
   if (command == "vars" || command == "trace") {
     if (hasArgument) {
-      Fail(lineNumber, "'" + std::string(command) + "' takes no argument");
+      Fail(lineNumber, Quoted(command) + " takes no argument");
       return false;
     }
     if (command == "vars") {
@@ -81,7 +88,7 @@ bool HeadlessScript::RunLine(std::string_view line, long lineNumber) {
     }
     return true;
   }
-  Fail(lineNumber, "unknown command '" + std::string(command) + "'");
+  Fail(lineNumber, "unknown command " + Quoted(command));
   return false;
 }
 

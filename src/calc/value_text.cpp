@@ -85,7 +85,9 @@ void RoundAwayFromZero(ExactDecimal& decimal, std::size_t count) {
 std::string FixedLayout(const std::string& digits, int exponent) {
   const auto count = static_cast<int>(digits.size());
   if (exponent < 0) {
-    return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    std::string text = "0.";
+    text.append(static_cast<std::size_t>(-exponent - 1), '0');
+    return text + digits;
   }
   if (count <= exponent + 1) {
     return digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');

@@ -164,7 +164,7 @@ struct ParseCase {
 
 void ExpectParses(const std::vector<ParseCase>& cases) {
   for (const ParseCase& c : cases) {
-    SCOPED_TRACE("\"" + Narrow(c.text) + "\"");
+    SCOPED_TRACE(::testing::Message() << '"' << Narrow(c.text) << '"');
     double result = 0;
     try {
       result = ParseNumber(c.text);
@@ -302,7 +302,7 @@ TEST(ParseNumberTest, RejectedForms) {
       {u"&h100000000", ErrorNumber::Overflow},
   };
   for (const ParseErrorCase& c : cases) {
-    SCOPED_TRACE("\"" + Narrow(c.text) + "\"");
+    SCOPED_TRACE(::testing::Message() << '"' << Narrow(c.text) << '"');
     ExpectError(c.expected, [&] { ParseNumber(c.text); });
   }
 }
