@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only when some are missing.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libbenchmark-dev)
+packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev fonts-ipafont-gothic)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -36,6 +36,8 @@ class modState {
   void ResetToFirstRun();
 
   std::array<VarEntry, kEntryCount> varTable;
+  // The output base: "d", "h", "o" or "b".
+  std::u16string radixMode = u"d";
 };
 
 }  // namespace kalvoro

@@ -1,0 +1,19 @@
+// The platform side of the hidden debug window. The core keeps the controls' contents and tells
+// the host when they change; the host may show them whenever it likes, and it never shows the
+// window itself.
+#pragma once
+
+namespace kalvoro {
+
+enum class DebugControl { LabLocate, TxtbWidth, TxtbHeight, Text1 };
+
+class DebugWindowHost {
+ public:
+  virtual ~DebugWindowHost() = default;
+  // The first write to any control creates the window, hidden.
+  virtual void Create() = 0;
+  // A control's contents changed. Called for every write, so it must be cheap.
+  virtual void ControlChanged(DebugControl control) = 0;
+};
+
+}  // namespace kalvoro

@@ -1,0 +1,109 @@
+#include "screen/calc_window.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace kalvoro {
+namespace {
+
+std::u16string DecimalText(int number) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  return std::u16string(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::optional<std::u16string> TitleForRadix(std::u16string_view radixMode) {
+  if (radixMode == u"d") return u"Kalvoro v1.00 (10進数)";
+  if (radixMode == u"h") return u"Kalvoro v1.00 (16進数)";
+  if (radixMode == u"o") return u"Kalvoro v1.00 (8進数)";
+  if (radixMode == u"b") return u"Kalvoro v1.00 (2進数)";
+  return std::nullopt;
+}
+
+GridCounts CountCells(int clientWidth, int clientHeight, int cellWidth, int cellHeight) {
+  int columns = std::clamp(clientWidth / cellWidth, 1, kMaxCells);
+  int rows = std::max(clientHeight / cellHeight, 0);
+  if (columns * std::max(rows, 1) > kMaxCells) rows = kMaxCells / columns;
+  return GridCounts{columns, rows};
+}
+
+void frmCalc::ShowRadixInTitle() {
+  if (std::optional<std::u16string> title = TitleForRadix(state_.radixMode)) {
+    window_.SetTitle(*title);
+  }
+}
+
+void frmCalc::SizeGrid() {
+  const GridCounts counts = CountCells(window_.ClientWidth(), window_.ClientHeight(),
+                                       screen_.cellWidth, screen_.cellHeight);
+  screen_.bWidth = To16(counts.columns);
+  screen_.bHeight = To16(std::max(counts.rows, 1));
+}
+
+void frmCalc::AllocateBoard() {
+  screen_.board.assign(static_cast<std::size_t>(screen_.CellCount()) + 1, 0);
+  board_.ClearBoard();
+}
+
+void frmCalc::PlaceBorderLines() {
+  const int x = screen_.bWidth * screen_.cellWidth;
+  const int y = screen_.bHeight * screen_.cellHeight;
+  window_.SetBorderLines(x, 0, x, y, 0, y, x, y);
+}
+
+void frmCalc::Load() {
+  screen_.locate = 0;
+  screen_.cellWidth = 8;
+  screen_.cellHeight = 14;
+  screen_.textOffsetX = 0;
+  screen_.textOffsetY = 1;
+  screen_.resultShown = 0;
+  state_.radixMode = std::u16string(1, u'd');
+  // The settings file is not read yet: start as a first run does.
+  state_.ResetToFirstRun();
+  ShowRadixInTitle();
+  SizeGrid();
+  AllocateBoard();
+  PlaceBorderLines();
+  window_.SetCursorBlockSize(screen_.cellWidth, screen_.cellHeight);
+  window_.SetTextColor(TextColor::Black);
+  window_.SetWindowState(WindowState::Normal);
+  board_.RedrawBoard();
+}
+
+void frmCalc::Resize() {
+  // Size notifications can come before Load has set the cell size; there is no grid to fit yet.
+  if (screen_.cellWidth == 0 || screen_.cellHeight == 0) return;
+  window_.YieldToPendingEvents();
+  if (window_.GetWindowState() == WindowState::Minimized) return;
+  const GridCounts counts = CountCells(window_.ClientWidth(), window_.ClientHeight(),
+                                       screen_.cellWidth, screen_.cellHeight);
+  if (counts.columns == screen_.bWidth && counts.rows == screen_.bHeight) return;
+
+  SizeGrid();
+  debug_.SetTxtbWidth(DecimalText(screen_.bWidth));
+  debug_.SetTxtbHeight(DecimalText(screen_.bHeight));
+  screen_.locate = 0;
+  AllocateBoard();
+  board_.RedrawBoard();
+  PlaceBorderLines();
+  window_.SetCursorBlockVisible(false);
+  cursor_.MoveCursor(0);
+}
+
+void frmCalc::Unload() {
+  // Restored first, so that the saved size and place are the normal window's.
+  if (window_.GetWindowState() != WindowState::Normal) {
+    window_.SetWindowState(WindowState::Normal);
+  }
+  EndProgram();
+}
+
+void frmCalc::EndProgram() {
+  ended_ = true;
+  window_.EndProgram();
+}
+
+}  // namespace kalvoro

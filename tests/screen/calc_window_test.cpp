@@ -1,0 +1,175 @@
+#include "screen/calc_window.h"
+
+#include <gtest/gtest.h>
+
+#include "support/screen_fixture.h"
+
+namespace kalvoro {
+namespace {
+
+TEST(CalcWindowTest, LoadLaysOutTheDesignSizeGrid) {
+  ScreenFixture f(1, 1);
+  f.host.clientWidth = 178;
+  f.host.clientHeight = 186;
+  f.host.state = WindowState::Minimized;
+  f.calc.Load();
+  EXPECT_EQ(f.calc.screen.bWidth, 22);
+  EXPECT_EQ(f.calc.screen.bHeight, 13);
+  EXPECT_EQ(f.calc.screen.board.size(), 287u);
+  EXPECT_EQ(f.host.line1, (Box{176, 0, 176, 182}));
+  EXPECT_EQ(f.host.line2, (Box{0, 182, 176, 182}));
+  EXPECT_EQ(f.host.cursorWidth, 8);
+  EXPECT_EQ(f.host.cursorHeight, 14);
+  EXPECT_EQ(f.host.title, u"Kalvoro v1.00 (10進数)");
+  EXPECT_EQ(f.host.state, WindowState::Normal);
+  EXPECT_EQ(f.host.textColor, TextColor::White);  // the redraw drew characters
+  EXPECT_EQ(f.calc.variables.radixMode, u"d");
+  // Load leaves the debug window's size labels alone.
+  EXPECT_EQ(f.calc.debugWindow.TxtbWidth(), u"Label4");
+}
+
+TEST(CalcWindowTest, TitlesNameTheOutputBase) {
+  EXPECT_EQ(TitleForRadix(u"d"), u"Kalvoro v1.00 (10進数)");
+  EXPECT_EQ(TitleForRadix(u"h"), u"Kalvoro v1.00 (16進数)");
+  EXPECT_EQ(TitleForRadix(u"o"), u"Kalvoro v1.00 (8進数)");
+  EXPECT_EQ(TitleForRadix(u"b"), u"Kalvoro v1.00 (2進数)");
+  EXPECT_EQ(TitleForRadix(u"B"), std::nullopt);
+  EXPECT_EQ(TitleForRadix(u"x"), std::nullopt);
+
+  ScreenFixture f(22, 13);
+  f.host.title = u"before";
+  f.calc.variables.radixMode = u"q";
+  f.calc.window.ShowRadixInTitle();
+  EXPECT_EQ(f.host.title, u"before");
+}
+
+struct ResizeCase {
+  int width;
+  int height;
+  bool rebuilt;
+  int columns;
+  int rows;
+};
+
+class ResizeTable : public ::testing::TestWithParam<ResizeCase> {};
+
+// From the design size of 22 x 13 cells: only a change of cell count rebuilds the grid.
+TEST_P(ResizeTable, RebuildsOnlyWhenTheCellCountChanges) {
+  const ResizeCase& c = GetParam();
+  ScreenFixture f(1, 1);
+  f.host.clientWidth = 178;
+  f.host.clientHeight = 186;
+  f.calc.Load();
+  f.calc.board.PrintText(u"abc");
+  f.host.clientWidth = c.width;
+  f.host.clientHeight = c.height;
+  f.calc.Resize();
+  EXPECT_EQ(f.calc.screen.bWidth, c.columns);
+  EXPECT_EQ(f.calc.screen.bHeight, c.rows);
+  EXPECT_EQ(f.calc.screen.board.size(), static_cast<std::size_t>(c.columns * c.rows + 1));
+  if (c.rebuilt) {
+    EXPECT_EQ(f.calc.screen.board[0], c.columns == 1 ? 13 : 32);
+    EXPECT_EQ(f.calc.screen.locate, 0);
+    EXPECT_FALSE(f.host.cursorVisible);
+    EXPECT_EQ(f.CursorCell(), 0);
+  } else {
+    EXPECT_EQ(f.calc.screen.board[0], u'a');
+    EXPECT_EQ(f.calc.screen.locate, 3);
+    EXPECT_TRUE(f.host.cursorVisible);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ResizeTable,
+    ::testing::Values(ResizeCase{183, 186, false, 22, 13}, ResizeCase{184, 186, true, 23, 13},
+                      ResizeCase{178, 195, false, 22, 13}, ResizeCase{178, 196, true, 22, 14},
+                      ResizeCase{178, 5, true, 22, 1}, ResizeCase{3, 186, true, 1, 13},
+                      // Beyond 32,767 cells the rows are cut.
+                      ResizeCase{3840, 2160, true, 480, 68},
+                      ResizeCase{300000, 50, true, 32767, 1}));
+
+TEST(CalcWindowTest, ResizeWritesTheGridSizeToTheDebugWindow) {
+  ScreenFixture f(22, 13);
+  f.host.clientWidth = 40 * 8;
+  f.host.clientHeight = 12 * 14;
+  f.calc.Resize();
+  EXPECT_EQ(f.calc.debugWindow.TxtbWidth(), u"40");
+  EXPECT_EQ(f.calc.debugWindow.TxtbHeight(), u"12");
+  EXPECT_EQ(f.host.line1, (Box{320, 0, 320, 168}));
+  EXPECT_EQ(f.host.line2, (Box{0, 168, 320, 168}));
+}
+
+TEST(CalcWindowTest, AClientLowerThanOneCellRebuildsAtEveryNotification) {
+  ScreenFixture f(22, 13);
+  f.host.clientHeight = 10;
+  f.calc.Resize();
+  ASSERT_EQ(f.calc.screen.bHeight, 1);
+  f.calc.board.PrintText(u"abc");
+  f.calc.Resize();
+  EXPECT_EQ(f.calc.screen.board[0], 32);
+}
+
+TEST(CalcWindowTest, MinimisingAndRestoringKeepsTheBoard) {
+  ScreenFixture f(22, 13);
+  f.calc.board.PrintText(u"abc");
+  f.host.state = WindowState::Minimized;
+  f.host.clientWidth = 0;
+  f.host.clientHeight = 0;
+  f.calc.Resize();
+  f.host.state = WindowState::Normal;
+  f.host.clientWidth = 22 * 8;
+  f.host.clientHeight = 13 * 14;
+  f.calc.Resize();
+  EXPECT_EQ(f.calc.screen.board[0], u'a');
+  EXPECT_EQ(f.calc.screen.locate, 3);
+}
+
+TEST(CalcWindowTest, ResizeLetsPendingEventsRunFirstAndThenReadsTheSize) {
+  ScreenFixture f(22, 13);
+  f.host.onYield = [&f] { f.host.clientWidth = 30 * 8; };
+  f.calc.Resize();
+  EXPECT_EQ(f.host.yields, 1);
+  EXPECT_EQ(f.calc.screen.bWidth, 30);
+}
+
+TEST(CalcWindowTest, ResizeBeforeLoadHasSetTheCellSizeDoesNothing) {
+  FakeWindowHost host;
+  FakeDebugWindowHost debugHost;
+  Calculator calc(host, debugHost);
+  calc.Resize();
+  EXPECT_EQ(calc.screen.bWidth, 0);
+  EXPECT_TRUE(calc.screen.board.empty());
+}
+
+TEST(CalcWindowTest, ResizeDuringLoadBuildsTheGridThatLoadThenKeeps) {
+  FakeWindowHost host;
+  FakeDebugWindowHost debugHost;
+  Calculator calc(host, debugHost);
+  // As when applying a stored geometry notifies a size change right after the cell size is set.
+  calc.screen.cellWidth = 8;
+  calc.screen.cellHeight = 14;
+  calc.Resize();
+  EXPECT_EQ(calc.screen.bWidth, 22);
+  EXPECT_FALSE(host.cursorVisible);
+  calc.Load();
+  EXPECT_EQ(calc.screen.bWidth, 22);
+  EXPECT_EQ(calc.screen.bHeight, 13);
+  calc.Resize();  // the notification when the window is shown
+  EXPECT_EQ(calc.debugWindow.TxtbWidth(), u"22");
+}
+
+TEST(CalcWindowTest, ClosingWhileMinimisedRestoresFirstAndEnds) {
+  ScreenFixture f(22, 13);
+  f.host.state = WindowState::Minimized;
+  f.calc.Unload();
+  EXPECT_EQ(f.host.state, WindowState::Normal);
+  EXPECT_TRUE(f.host.ended);
+  EXPECT_TRUE(f.calc.Ended());
+  // Nothing reaches the calculator afterwards.
+  f.calc.KeyPress(u'a');
+  f.calc.KeyDown(39);
+  EXPECT_EQ(f.calc.screen.locate, 0);
+}
+
+}  // namespace
+}  // namespace kalvoro

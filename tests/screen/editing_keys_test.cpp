@@ -1,0 +1,108 @@
+#include "screen/editing_keys.h"
+
+#include <gtest/gtest.h>
+
+#include "support/screen_fixture.h"
+
+namespace kalvoro {
+namespace {
+
+struct ArrowCase {
+  std::int16_t key;
+  int from;
+  int to;  // == from: refused
+};
+
+class ArrowKeys : public ::testing::TestWithParam<ArrowCase> {};
+
+// On a grid of 22 x 13 cells (N = 286).
+TEST_P(ArrowKeys, MoveOrAreRefusedWithoutSideEffects) {
+  const ArrowCase& c = GetParam();
+  ScreenFixture f(22, 13);
+  f.calc.screen.locate = static_cast<std::int16_t>(c.from);
+  f.calc.screen.resultShown = -1;
+  f.host.cursorVisible = false;
+  f.calc.KeyDown(c.key);
+  EXPECT_EQ(f.calc.screen.locate, c.to);
+  const bool moved = c.to != c.from;
+  EXPECT_EQ(f.host.cursorVisible, moved);
+  EXPECT_EQ(f.calc.screen.resultShown, moved ? 0 : -1);
+  if (moved) {
+    EXPECT_EQ(f.CursorCell(), c.to);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, ArrowKeys,
+                         ::testing::Values(ArrowCase{39, 285, 285}, ArrowCase{37, 0, 0},
+                                           ArrowCase{38, 21, 21}, ArrowCase{40, 264, 264},
+                                           ArrowCase{40, 285, 285}, ArrowCase{39, 21, 22},
+                                           ArrowCase{37, 22, 21}, ArrowCase{40, 5, 27},
+                                           ArrowCase{38, 27, 5}, ArrowCase{40, 263, 285},
+                                           ArrowCase{38, 22, 0}));
+
+TEST(ArrowKeysTest, UpAndDownNeverMoveOnAOneRowGrid) {
+  ScreenFixture f(22, 1);
+  f.calc.screen.locate = 4;
+  f.calc.KeyDown(38);
+  f.calc.KeyDown(40);
+  EXPECT_EQ(f.calc.screen.locate, 4);
+}
+
+TEST(ArrowKeysTest, OtherKeysAreIgnoredAndArrowsRedrawNothing) {
+  ScreenFixture f(22, 13);
+  f.host.ForgetDrawing();
+  f.calc.KeyDown(65);
+  f.calc.KeyDown(39);
+  EXPECT_TRUE(f.host.boxes.empty());
+  EXPECT_EQ(f.calc.screen.locate, 1);
+}
+
+struct EditCase {
+  std::int16_t key;
+  Rows before;
+  int locate;
+  Rows after;
+  bool redrawn;
+};
+
+class LineEditing : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(LineEditing, ShiftsTheLineUpToItsMarker) {
+  const EditCase& c = GetParam();
+  ScreenFixture f(5, 3);
+  f.SetBoardRows(c.before);
+  f.calc.screen.locate = static_cast<std::int16_t>(c.locate);
+  f.calc.screen.resultShown = -1;
+  f.host.cursorVisible = false;
+  f.host.ForgetDrawing();
+  f.calc.KeyDown(c.key);
+  EXPECT_EQ(f.BoardRows(), c.after);
+  EXPECT_EQ(f.host.boxes.size(), c.redrawn ? 15u : 0u);
+  // The cursor and the result flag stay as they were.
+  EXPECT_EQ(f.calc.screen.locate, c.locate);
+  EXPECT_EQ(f.calc.screen.resultShown, -1);
+  EXPECT_FALSE(f.host.cursorVisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InsertAndDelete, LineEditing,
+    ::testing::Values(
+        // Insert opens a blank at the cursor.
+        EditCase{45, {u"abc ¶", u"    ¶", u"    ¶"}, 1, {u"a bc¶", u"    ¶", u"    ¶"}, true},
+        // Delete closes up, blanking the cell before the marker.
+        EditCase{46, {u"abc ¶", u"    ¶", u"    ¶"}, 1, {u"ac  ¶", u"    ¶", u"    ¶"}, true},
+        // A full line has no room: Insert changes and redraws nothing.
+        EditCase{45, {u"abcd¶", u"    ¶", u"    ¶"}, 1, {u"abcd¶", u"    ¶", u"    ¶"}, false},
+        // On a marker both keys do nothing.
+        EditCase{45, {u"abc ¶", u"    ¶", u"    ¶"}, 4, {u"abc ¶", u"    ¶", u"    ¶"}, false},
+        EditCase{46, {u"abc ¶", u"    ¶", u"    ¶"}, 4, {u"abc ¶", u"    ¶", u"    ¶"}, false},
+        // Delete on the last cell before the marker blanks it.
+        EditCase{46, {u"abcd¶", u"    ¶", u"    ¶"}, 3, {u"abc ¶", u"    ¶", u"    ¶"}, true},
+        // A line that wraps: both keys work across the row end.
+        EditCase{46, {u"abcde", u"fg  ¶", u"    ¶"}, 0, {u"bcdef", u"g   ¶", u"    ¶"}, true},
+        EditCase{45, {u"abcde", u"fg  ¶", u"    ¶"}, 3, {u"abc d", u"efg ¶", u"    ¶"}, true},
+        // A blank at the cursor just before the marker: Insert keeps it a blank.
+        EditCase{45, {u"abc ¶", u"    ¶", u"    ¶"}, 3, {u"abc ¶", u"    ¶", u"    ¶"}, true}));
+
+}  // namespace
+}  // namespace kalvoro
