@@ -7,5 +7,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVORO_BUILD_TESTS=OFF \
   -DKALVORO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target kalvoro-headless
-exec "$build/src/kalvoro-headless" "$@"
+cmake --build "$build" --parallel "$(nproc)" --target kalvoro kalvoro-headless
+exec "$build/src/kalvoro" "$@"

@@ -1,5 +1,8 @@
 #include "app/headless_script.h"
 
+#include <QString>
+
+#include <charconv>
 #include <optional>
 
 #include "app/json_writer.h"
@@ -30,11 +33,57 @@ bool IsBlank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+std::optional<long> ParseInteger(std::string_view text, long lowest, long highest) {
+  long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end || value < lowest || value > highest) return std::nullopt;
+  return value;
+}
+
+// One character per cell: the marker as a pilcrow, control codes as their visible symbols, so a
+// row never breaks or hides in a terminal.
+char32_t CellGlyph(std::int16_t code) {
+  const auto unit = static_cast<char16_t>(code);
+  if (code == kLineEnd) return U'¶';
+  if (unit < 0x20) return 0x2400 + unit;
+  if (unit == 0x7F) return 0x2421;
+  if (unit >= 0xD800 && unit <= 0xDFFF) return 0xFFFD;
+  return unit;
+}
+
+const char* WindowStateName(WindowState state) {
+  switch (state) {
+    case WindowState::Normal:
+      return "normal";
+    case WindowState::Minimized:
+      return "minimized";
+    case WindowState::Maximized:
+      return "maximized";
+  }
+  return "normal";
+}
+
+const char* Bool(bool value) {
+  return value ? "true" : "false";
+}
+
 }  // namespace
 
+struct HeadlessScript::Line {
+  long number;
+  std::string_view command;
+  bool hasArgument;
+  std::string_view argumentBytes;  // everything after the single space, spaces included
+  std::u16string argument;
+};
+
 HeadlessScript::HeadlessScript(std::ostream& out, std::ostream& err)
-    : out_(out), err_(err), calc_(state_) {
-  state_.ResetToFirstRun();
+    : out_(out),
+      err_(err),
+      host_(kInitialClientWidth, kInitialClientHeight),
+      calc_(host_, debugHost_) {
+  calc_.Load();
 }
 
 int HeadlessScript::Run(std::istream& script) {
@@ -49,63 +98,190 @@ int HeadlessScript::Run(std::istream& script) {
   return kExitOk;
 }
 
-void HeadlessScript::Fail(long lineNumber, std::string_view message) {
+bool HeadlessScript::Fail(const Line& line, std::string_view message) {
   out_.flush();
-  err_ << "kalvoro-headless: line " << lineNumber << ": " << message << '\n';
-}
-
-bool HeadlessScript::RunLine(std::string_view line, long lineNumber) {
-  if (IsBlank(line) || line.front() == '#') return true;
-
-  const std::size_t space = line.find(' ');
-  const std::string_view command = line.substr(0, space);
-  const bool hasArgument = space != std::string_view::npos;
-  // Everything after the single space is the argument, spaces included.
-  const std::string_view argumentBytes = hasArgument ? line.substr(space + 1) : std::string_view();
-  const std::optional<std::u16string> argument = DecodeUtf8(argumentBytes);
-  if (!argument) {
-    Fail(lineNumber, "the line is not valid UTF-8");
-    return false;
-  }
-
-  if (command == "eval") {
-    if (!hasArgument) {
-      Fail(lineNumber, "'eval' needs a text: eval TEXT");
-      return false;
-    }
-    WriteEval(*argument);
-    return true;
-  }
-  if (command == "vars" || command == "trace") {
-    if (hasArgument) {
-      Fail(lineNumber, Quoted(command) + " takes no argument");
-      return false;
-    }
-    if (command == "vars") {
-      WriteVars();
-    } else {
-      WriteTrace();
-    }
-    return true;
-  }
-  Fail(lineNumber, "unknown command " + Quoted(command));
+  err_ << "kalvoro-headless: line " << line.number << ": " << message << '\n';
   return false;
 }
 
+bool HeadlessScript::RunLine(std::string_view text, long lineNumber) {
+  if (IsBlank(text) || text.front() == '#') return true;
+  const std::size_t space = text.find(' ');
+  Line line{lineNumber, text.substr(0, space), space != std::string_view::npos, {}, {}};
+  if (line.hasArgument) line.argumentBytes = text.substr(space + 1);
+  const std::optional<std::u16string> argument = DecodeUtf8(line.argumentBytes);
+  if (!argument) return Fail(line, "the line is not valid UTF-8");
+  line.argument = *argument;
+  return RunCommand(line);
+}
+
+bool HeadlessScript::RunCommand(const Line& line) {
+  const std::string_view command = line.command;
+  // Key and window commands do nothing once the program has ended; output commands still answer.
+  const bool live = !calc_.Ended();
+  auto noArgument = [&] {
+    return !line.hasArgument || Fail(line, Quoted(command) + " takes no argument");
+  };
+
+  if (command == "type") {
+    if (!line.hasArgument) return Fail(line, "'type' needs a text: type TEXT");
+    if (live) Type(line.argument);
+    return true;
+  }
+  if (command == "enter" || command == "backspace" || command == "esc") {
+    if (!noArgument()) return false;
+    const std::int16_t code = command == "enter" ? 13 : command == "backspace" ? 8 : 27;
+    if (live) calc_.KeyPress(code);
+    return true;
+  }
+  if (command == "press") {
+    const std::optional<long> code = ParseInteger(line.argumentBytes, -32768, 32767);
+    if (!line.hasArgument || !code) return Fail(line, "'press' needs a code from -32768 to 32767");
+    if (live) calc_.KeyPress(static_cast<std::int16_t>(*code));
+    return true;
+  }
+  if (command == "key") {
+    static constexpr std::pair<std::string_view, std::int16_t> kNames[] = {
+        {"left", kKeyLeft}, {"up", kKeyUp},         {"right", kKeyRight},
+        {"down", kKeyDown}, {"insert", kKeyInsert}, {"delete", kKeyDelete}};
+    std::optional<long> code = ParseInteger(line.argumentBytes, -32768, 32767);
+    for (const auto& [name, value] : kNames) {
+      if (line.argumentBytes == name) code = value;
+    }
+    if (!line.hasArgument || !code) {
+      return Fail(line, "'key' needs left, up, right, down, insert, delete or a key code");
+    }
+    if (live) calc_.KeyDown(static_cast<std::int16_t>(*code));
+    return true;
+  }
+  if (command == "tick") {
+    const std::optional<long> count =
+        line.hasArgument ? ParseInteger(line.argumentBytes, 0, 1000000) : 1;
+    if (!count) return Fail(line, "'tick' takes a count from 0 to 1000000");
+    for (long i = 0; live && i < *count; ++i)
+      calc_.TimerTick();
+    return true;
+  }
+  if (command == "resize") {
+    const std::size_t space = line.argumentBytes.find(' ');
+    const std::optional<long> width =
+        ParseInteger(line.argumentBytes.substr(0, space), 0, kMaxClientSide);
+    const std::optional<long> height =
+        space == std::string_view::npos
+            ? std::nullopt
+            : ParseInteger(line.argumentBytes.substr(space + 1), 0, kMaxClientSide);
+    if (!width || !height) {
+      return Fail(line, "'resize' needs a width and a height from 0 to 8192 pixels");
+    }
+    if (live) {
+      host_.SetClientSize(static_cast<int>(*width), static_cast<int>(*height));
+      calc_.Resize();
+    }
+    return true;
+  }
+  if (command == "minimize" || command == "restore") {
+    if (!noArgument()) return false;
+    if (live) {
+      host_.SetWindowState(command == "minimize" ? WindowState::Minimized : WindowState::Normal);
+      calc_.Resize();
+    }
+    return true;
+  }
+  if (command == "ime") {
+    const std::optional<long> status = ParseInteger(line.argumentBytes, -32768, 32767);
+    if (!line.hasArgument || !status) return Fail(line, "'ime' needs a status number");
+    host_.SetInputMethodStatus(static_cast<int>(*status));
+    return true;
+  }
+  if (command == "close") {
+    if (!noArgument()) return false;
+    if (live) calc_.Unload();
+    return true;
+  }
+  if (command == "png") {
+    if (!line.hasArgument || line.argumentBytes.empty()) return Fail(line, "'png' needs a file");
+    const QString path = QString::fromUtf8(line.argumentBytes.data(),
+                                           static_cast<qsizetype>(line.argumentBytes.size()));
+    if (!host_.Picture().save(path, "PNG")) {
+      return Fail(line, "cannot write " + Quoted(line.argumentBytes));
+    }
+    return true;
+  }
+  if (command == "eval") {
+    if (!line.hasArgument) return Fail(line, "'eval' needs a text: eval TEXT");
+    WriteEval(line.argument);
+    return true;
+  }
+  if (command == "state" || command == "screen" || command == "vars" || command == "trace") {
+    if (!noArgument()) return false;
+    if (command == "state") WriteState();
+    if (command == "screen") WriteScreen();
+    if (command == "vars") WriteVars();
+    if (command == "trace") WriteTrace();
+    return true;
+  }
+  return Fail(line, "unknown command " + Quoted(command));
+}
+
+void HeadlessScript::Type(std::u16string_view text) {
+  for (char16_t unit : text) {
+    if (calc_.Ended()) return;
+    calc_.KeyPress(static_cast<std::int16_t>(unit));
+  }
+}
+
 void HeadlessScript::WriteEval(std::u16string_view text) {
-  const Value result = calc_.Evaluate(text, 1);
+  const Value result = calc_.calc.Evaluate(text, 1);
   // Each eval closes its trace like a statement does, so the next one starts at count 1.
-  calc_.trace.WriteSeparator();
-  calc_.trace.traceCount = 0;
+  calc_.calc.trace.WriteSeparator();
+  calc_.calc.trace.traceCount = 0;
   out_ << '{';
   WriteKindAndText(out_, result);
   out_ << "}\n";
 }
 
+void HeadlessScript::WriteState() {
+  const ScreenState& screen = calc_.screen;
+  const QRect cursor = host_.CursorBlockRect();
+  out_ << "{\"bWidth\":" << screen.bWidth << ",\"bHeight\":" << screen.bHeight
+       << ",\"locate\":" << screen.locate << ",\"board\":[";
+  for (std::size_t i = 0; i < screen.board.size(); ++i) {
+    if (i != 0) out_ << ',';
+    out_ << screen.board[i];
+  }
+  out_ << "],\"title\":" << JsonString(host_.Title())
+       << ",\"radixMode\":" << JsonString(calc_.variables.radixMode)
+       << ",\"resultShown\":" << screen.resultShown
+       << ",\"timerEnabled\":" << Bool(host_.TimerEnabled())
+       << ",\"cursorVisible\":" << Bool(host_.CursorBlockVisible())
+       << ",\"cursorLeft\":" << cursor.left() << ",\"cursorTop\":" << cursor.top()
+       << ",\"labLocate\":" << JsonString(calc_.debugWindow.LabLocate())
+       << ",\"txtbWidth\":" << JsonString(calc_.debugWindow.TxtbWidth())
+       << ",\"txtbHeight\":" << JsonString(calc_.debugWindow.TxtbHeight())
+       << ",\"clientWidth\":" << host_.ClientWidth() << ",\"clientHeight\":" << host_.ClientHeight()
+       << ",\"windowState\":\"" << WindowStateName(host_.GetWindowState())
+       << "\",\"ended\":" << Bool(calc_.Ended()) << ",\"resultValue\":{";
+  WriteKindAndText(out_, calc_.resultValue);
+  out_ << "}}\n";
+}
+
+void HeadlessScript::WriteScreen() {
+  const ScreenState& screen = calc_.screen;
+  std::string text;
+  for (int row = 0; row < screen.bHeight; ++row) {
+    for (int column = 0; column < screen.bWidth; ++column) {
+      AppendUtf8(text,
+                 CellGlyph(screen.board[static_cast<std::size_t>(row * screen.bWidth + column)]));
+    }
+    text.push_back('\n');
+  }
+  out_ << text;
+}
+
 void HeadlessScript::WriteVars() {
   out_ << '[';
   bool first = true;
-  for (const VarEntry& entry : state_.varTable) {
+  for (const VarEntry& entry : calc_.variables.varTable) {
     if (!first) out_ << ',';
     first = false;
     out_ << "{\"name\":" << JsonString(entry.name) << ',';
@@ -118,7 +294,7 @@ void HeadlessScript::WriteVars() {
 void HeadlessScript::WriteTrace() {
   {
     JsonStringWriter writer(out_);
-    calc_.trace.ForEachPiece([&writer](std::u16string_view piece) { writer.Append(piece); });
+    calc_.calc.trace.ForEachPiece([&writer](std::u16string_view piece) { writer.Append(piece); });
   }
   out_ << '\n';
 }

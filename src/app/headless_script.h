@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "calc/evaluator.h"
-#include "state/mod_state.h"
+#include "debugwin/watch.h"
+#include "interpreter/calculator.h"
+#include "platform/qt/headless_host.h"
 
 namespace kalvoro {
 
@@ -16,6 +17,10 @@ class HeadlessScript {
  public:
   static constexpr int kExitOk = 0;
   static constexpr int kExitScriptError = 2;
+  static constexpr int kInitialClientWidth = 178;
+  static constexpr int kInitialClientHeight = 186;
+  // A picture larger than this would not fit in memory comfortably, and no screen is this big.
+  static constexpr int kMaxClientSide = 8192;
 
   HeadlessScript(std::ostream& out, std::ostream& err);
 
@@ -23,18 +28,25 @@ class HeadlessScript {
   int Run(std::istream& script);
 
  private:
+  struct Line;
+
   // False after a bad line, which has been reported.
   bool RunLine(std::string_view line, long lineNumber);
-  void Fail(long lineNumber, std::string_view message);
+  bool RunCommand(const Line& line);
+  bool Fail(const Line& line, std::string_view message);
 
+  void Type(std::u16string_view text);
+  void WriteState();
+  void WriteScreen();
   void WriteVars();
   void WriteTrace();
   void WriteEval(std::u16string_view text);
 
   std::ostream& out_;
   std::ostream& err_;
-  modState state_;
-  modCalc calc_;
+  HeadlessWindowHost host_;
+  NullDebugWindowHost debugHost_;
+  Calculator calc_;
 };
 
 }  // namespace kalvoro

@@ -42,6 +42,10 @@ class Calculator {
   frmCalc window;
   EditingKeys editingKeys;
 
+  // The interpreter's two value slots: the last expression's value and the last assignment's.
+  Value resultValue;
+  Value assignedValue;
+
  private:
   void HandleKey(std::int16_t key);
 

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QString>
+
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "platform/qt/client_canvas.h"
 
 namespace kalvoro {
 namespace {
@@ -102,6 +109,123 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"eval \xC3\x28\neval 9\n",
                 "kalvoro-headless: line 1: the line is not valid UTF-8\n"},
         BadLine{"EVAL 1\n", "kalvoro-headless: line 1: unknown command 'EVAL'\n"}));
+
+}  // namespace
+}  // namespace kalvoro
+
+namespace kalvoro {
+namespace {
+
+// The lines of `screen` output.
+std::vector<std::string> ScreenLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+TEST(HeadlessWindowTest, StartsAtTheDesignSizeAndShowsTypedText) {
+  const Outcome outcome = RunScript("type ab c\nscreen\n");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::vector<std::string> lines = ScreenLines(outcome.out);
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[0], "ab c                 ¶");
+  EXPECT_EQ(lines[12], "                     ¶");
+}
+
+TEST(HeadlessWindowTest, ControlCodesShowAsTheirSymbolsSoRowsStayWhole) {
+  const Outcome outcome = RunScript("press 10\nesc\npress 127\nscreen\n");
+  EXPECT_EQ(ScreenLines(outcome.out)[0], "␊␛␡" + std::string(18, ' ') + "¶");
+}
+
+TEST(HeadlessWindowTest, StateReportsTheScreenAndTheWindow) {
+  const Outcome outcome = RunScript("type 7\nkey right\nstate\n");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string& out = outcome.out;
+  EXPECT_EQ(out.rfind("{\"bWidth\":22,\"bHeight\":13,\"locate\":2,\"board\":[55,32,", 0), 0u)
+      << out;
+  for (const char* field :
+       {"\"title\":\"Kalvoro v1.00 (10進数)\"", "\"radixMode\":\"d\"", "\"resultShown\":0",
+        "\"timerEnabled\":true", "\"cursorVisible\":true", "\"cursorLeft\":16", "\"cursorTop\":0",
+        "\"labLocate\":\"0\"", "\"txtbWidth\":\"Label4\"", "\"clientWidth\":178",
+        "\"clientHeight\":186", "\"windowState\":\"normal\"", "\"ended\":false",
+        "\"resultValue\":{\"kind\":\"Empty\",\"text\":\"\"}}"}) {
+    EXPECT_NE(out.find(field), std::string::npos) << field << " in " << out;
+  }
+}
+
+TEST(HeadlessWindowTest, ResizeRebuildsTheGridAndMinimisingKeepsIt) {
+  const Outcome outcome =
+      RunScript("type x\nminimize\nrestore\nscreen\nresize 320 168\nstate\nscreen\n");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::vector<std::string> lines = ScreenLines(outcome.out);
+  EXPECT_EQ(lines[0], "x                    ¶");
+  EXPECT_NE(lines[13].find("\"bWidth\":40,\"bHeight\":12,\"locate\":0"), std::string::npos);
+  EXPECT_NE(lines[13].find("\"txtbWidth\":\"40\",\"txtbHeight\":\"12\""), std::string::npos);
+  EXPECT_EQ(lines[14], std::string(39, ' ') + "¶");
+}
+
+TEST(HeadlessWindowTest, TicksBlinkTheCursor) {
+  const Outcome outcome = RunScript("tick\nstate\ntick 2\nstate\n");
+  const std::vector<std::string> lines = ScreenLines(outcome.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("\"cursorVisible\":false"), std::string::npos);
+  EXPECT_NE(lines[1].find("\"cursorVisible\":false"), std::string::npos);
+}
+
+TEST(HeadlessWindowTest, AnInputMethodThatIsOnDropsTypedCharacters) {
+  const Outcome outcome = RunScript("ime 1\ntype abc\nime 2\ntype d\nscreen\n");
+  EXPECT_EQ(ScreenLines(outcome.out)[0], "d                    ¶");
+}
+
+TEST(HeadlessWindowTest, AfterCloseKeysAreIgnoredButOutputStillAnswers) {
+  const Outcome outcome = RunScript("type a\nclose\ntype b\nkey right\nresize 400 400\nstate\n");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("\"ended\":true"), std::string::npos);
+  EXPECT_NE(outcome.out.find("\"locate\":1,"), std::string::npos);
+  EXPECT_NE(outcome.out.find("\"clientWidth\":178"), std::string::npos);
+}
+
+TEST(HeadlessWindowTest, PngWritesTheClientAreaAsSeen) {
+  const std::string path = ::testing::TempDir() + "headless_screen.png";
+  const Outcome outcome = RunScript("type 1\npng " + path + "\n");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  QImage picture(QString::fromStdString(path));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.width(), 178);
+  EXPECT_EQ(picture.height(), 186);
+  // The cursor block over cell 1 inverts the black cell to white.
+  EXPECT_EQ(picture.pixelColor(8 + 4, 7), QColor(Qt::white));
+  EXPECT_EQ(picture.pixelColor(176, 50), ClientCanvas::BorderLineColor());
+}
+
+TEST(HeadlessWindowTest, BadWindowCommandsNameTheirLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"resize 10\n",
+       "kalvoro-headless: line 1: 'resize' needs a width and a height from 0 to 8192 pixels\n"},
+      {"resize 100000 10\n",
+       "kalvoro-headless: line 1: 'resize' needs a width and a height from 0 to 8192 pixels\n"},
+      {"key sideways\n",
+       "kalvoro-headless: line 1: 'key' needs left, up, right, down, insert, delete or a key "
+       "code\n"},
+      {"press x\n", "kalvoro-headless: line 1: 'press' needs a code from -32768 to 32767\n"},
+      {"press 40000\n", "kalvoro-headless: line 1: 'press' needs a code from -32768 to 32767\n"},
+      {"tick -1\n", "kalvoro-headless: line 1: 'tick' takes a count from 0 to 1000000\n"},
+      {"type\n", "kalvoro-headless: line 1: 'type' needs a text: type TEXT\n"},
+      {"state now\n", "kalvoro-headless: line 1: 'state' takes no argument\n"},
+      {"close x\n", "kalvoro-headless: line 1: 'close' takes no argument\n"},
+      {"png\n", "kalvoro-headless: line 1: 'png' needs a file\n"},
+      {"png /nonexistent-folder/x.png\n",
+       "kalvoro-headless: line 1: cannot write '/nonexistent-folder/x.png'\n"},
+      {"reset\n", "kalvoro-headless: line 1: unknown command 'reset'\n"},
+  };
+  for (const auto& [script, message] : cases) {
+    const Outcome outcome = RunScript(script);
+    EXPECT_EQ(outcome.status, 2) << script;
+    EXPECT_EQ(outcome.err, message);
+  }
+}
 
 }  // namespace
 }  // namespace kalvoro

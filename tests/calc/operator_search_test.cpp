@@ -102,7 +102,7 @@ TEST(OperatorIndexTest, AgreesWithTheScansOnEverySlice) {
 
 TEST(OperatorIndexTest, AgreesWhereTheCarriedCounterOverflows) {
   const std::u16string texts[] = {
-      u"1" + std::u16string(32766, u')'),
+      std::u16string(1, u'1').append(32766, u')'),
       std::u16string(20000, u'(') + u"1*2" + std::u16string(100, u')'),
       std::u16string(12000, u')') + u"2^3" + std::u16string(12000, u')'),
       std::u16string(11000, u'(') + u"2^3",

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLine>
 #include <QRect>
 #include <QString>
 
@@ -25,8 +26,9 @@ class ClientCanvas {
   // The colour of Line1 and Line2, a light grey.
   static QColor BorderLineColor();
 
-  // `devicePixelRatio` > 1 gives a crisp image on a high-dpi screen.
-  explicit ClientCanvas(qreal devicePixelRatio = 1.0);
+  // `devicePixelRatio` > 1 gives a crisp image on a high-dpi screen; `logicalDpi` sizes the font
+  // as a screen of that resolution does (96 where there is no screen).
+  explicit ClientCanvas(qreal devicePixelRatio = 1.0, qreal logicalDpi = 96.0);
   ~ClientCanvas();
   ClientCanvas(const ClientCanvas&) = delete;
   ClientCanvas& operator=(const ClientCanvas&) = delete;

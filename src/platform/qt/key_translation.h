@@ -1,0 +1,26 @@
+// Qt key events in the calculator's terms: the virtual-key code of a key-down and the character
+// codes of a key-press, as a Windows keyboard delivers them.
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QKeyEvent;
+
+namespace kalvoro {
+
+// The virtual-key code of a key, or nothing for a key without one.
+std::optional<std::int16_t> VirtualKeyCode(int key, Qt::KeyboardModifiers modifiers);
+std::optional<std::int16_t> VirtualKeyCode(const QKeyEvent& event);
+
+// The character codes a key-press delivers, in order; none for keys that type nothing (arrows,
+// Insert, Delete, Home, End, page keys, function keys and modifiers alone).
+std::vector<std::int16_t> CharacterCodes(int key, Qt::KeyboardModifiers modifiers,
+                                         const QString& text);
+std::vector<std::int16_t> CharacterCodes(const QKeyEvent& event);
+
+}  // namespace kalvoro

@@ -1,0 +1,67 @@
+// The hidden debug window "watch" over Qt. It is created on the first write to one of its
+// controls and is never shown; writes are cheap because the labels are refreshed once, after
+// the event that wrote them, however many writes that event made.
+#pragma once
+
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+#include "debugwin/watch.h"
+#include "platform/debug_window_host.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace kalvoro {
+
+class QtDebugWindow : public DebugWindowHost {
+ public:
+  // `logicalDpi` turns the controls' twips into pixels.
+  explicit QtDebugWindow(double logicalDpi = 96);
+  ~QtDebugWindow() override;
+  QtDebugWindow(const QtDebugWindow&) = delete;
+  QtDebugWindow& operator=(const QtDebugWindow&) = delete;
+
+  // Where the labels' texts are read from; set once the calculator exists.
+  void SetContents(const watch* contents) { contents_ = contents; }
+
+  void Create() override;
+  void ControlChanged(DebugControl control) override;
+
+  // Copies the changed texts into the controls now rather than after the current event.
+  void Refresh();
+
+  // --- For tests. ---
+  bool Created() const { return window_ != nullptr; }
+  bool EverShown() const;
+  // How many times a label's text was actually replaced.
+  int LabelUpdates() const { return labelUpdates_; }
+  QWidget* Window() const;
+  QLabel* LabLocate() const { return labels_[Index(DebugControl::LabLocate)]; }
+  QLabel* TxtbWidth() const { return labels_[Index(DebugControl::TxtbWidth)]; }
+  QLabel* TxtbHeight() const { return labels_[Index(DebugControl::TxtbHeight)]; }
+
+ private:
+  class Form;
+  static constexpr std::size_t kLabels = 3;
+  static std::size_t Index(DebugControl control) { return static_cast<std::size_t>(control); }
+
+  double twipsPerPixel_;
+  const watch* contents_ = nullptr;
+  std::unique_ptr<Form> window_;
+  std::array<QLabel*, kLabels> labels_{};
+  QPlainTextEdit* text1_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QLineEdit* text2_ = nullptr;
+  std::array<bool, kLabels> dirty_{};
+  QTimer refreshTimer_;
+  bool refreshPending_ = false;
+  int labelUpdates_ = 0;
+};
+
+}  // namespace kalvoro
