@@ -8,7 +8,12 @@ Calculator::Calculator(WindowHost& windowHost, DebugWindowHost& debugHost)
       board(screen, windowHost, debugWindow, cursor),
       window(screen, windowHost, debugWindow, board, cursor, variables),
       editingKeys(screen, windowHost, board, cursor),
-      host_(windowHost) {}
+      host_(windowHost),
+      interpreter_{screen,    windowHost, board,       cursor,       window,
+                   variables, calc,       resultValue, assignedValue},
+      resultOutput_(interpreter_),
+      statements_(interpreter_, resultOutput_),
+      keyDispatch_(interpreter_, statements_) {}
 
 void Calculator::Load() {
   if (!Ended()) window.Load();
@@ -30,17 +35,11 @@ void Calculator::KeyPress(std::int16_t charCode) {
   if (Ended()) return;
   // Characters pass only while no input method is composing; the rest are dropped.
   if (host_.InputMethodStatus() != 2) return;
-  HandleKey(charCode);
+  keyDispatch_.HandleKey(charCode);
 }
 
 void Calculator::TimerTick() {
   if (!Ended() && host_.TimerEnabled()) cursor.BlinkTick();
-}
-
-void Calculator::HandleKey(std::int16_t key) {
-  // Backspace and Enter belong to the line interpreter; until then every other key is written.
-  if (key == 8 || key == 13) return;
-  board.PutChar(key);
 }
 
 }  // namespace kalvoro

@@ -5,6 +5,10 @@
 
 #include "calc/evaluator.h"
 #include "debugwin/watch.h"
+#include "interpreter/interpreter_context.h"
+#include "interpreter/key_dispatch.h"
+#include "interpreter/result_output.h"
+#include "interpreter/statement.h"
 #include "platform/debug_window_host.h"
 #include "platform/window_host.h"
 #include "screen/board.h"
@@ -47,9 +51,11 @@ class Calculator {
   Value assignedValue;
 
  private:
-  void HandleKey(std::int16_t key);
-
   WindowHost& host_;
+  InterpreterContext interpreter_;
+  ResultOutput resultOutput_;
+  StatementRunner statements_;
+  KeyDispatch keyDispatch_;
 };
 
 }  // namespace kalvoro

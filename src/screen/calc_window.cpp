@@ -101,6 +101,8 @@ void frmCalc::Unload() {
   EndProgram();
 }
 
+void frmCalc::Exit() { EndProgram(); }
+
 void frmCalc::EndProgram() {
   ended_ = true;
   window_.EndProgram();

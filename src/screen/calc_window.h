@@ -45,6 +45,8 @@ class frmCalc {
 
   // Sets the title for the output base, if it names one.
   void ShowRadixInTitle();
+  // The "exit" command: saves and ends at once, without the closing steps.
+  void Exit();
   // Ends the program at once; nothing after this reaches the calculator.
   void EndProgram();
   bool Ended() const { return ended_; }

@@ -25,6 +25,7 @@ class HeadlessWindowHost : public WindowHost {
   QRect CursorBlockRect() const { return canvas_.CursorBlockRect(); }
   // The client area as the window shows it: image, border lines and cursor block.
   QImage Picture() const { return canvas_.Picture(); }
+  const ClientCanvas& Canvas() const { return canvas_; }
 
   // WindowHost
   void SetTitle(const std::u16string& title) override { title_ = title; }

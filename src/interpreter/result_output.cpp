@@ -1,0 +1,145 @@
+#include "interpreter/result_output.h"
+
+#include <array>
+
+#include "calc/radix.h"
+#include "calc/value_ops.h"
+#include "calc/value_text.h"
+
+namespace kalvoro {
+namespace {
+
+constexpr std::array<std::u16string_view, 18> kReservedWords = {
+    u"setd", u"seth", u"setb", u"seto", u"exit", u"cls", u"clear", u"abs", u"atn",
+    u"cos",  u"exp",  u"fix",  u"int",  u"log",  u"rnd", u"sin",   u"sqr", u"tan"};
+
+constexpr std::size_t kMaxNameLength = 255;
+
+bool IsReservedName(std::u16string_view name) {
+  const std::u16string_view head = name.substr(0, 2);
+  if (head == u"&d" || head == u"&h" || head == u"&b" || head == u"&o") return true;
+  for (std::u16string_view word : kReservedWords) {
+    if (name == word) return true;
+  }
+  return false;
+}
+
+// Codes compare as 16-bit signed numbers, so every unit from 0x8000 up lies below "a".
+std::int16_t SignedCode(char16_t c) {
+  return static_cast<std::int16_t>(c);
+}
+
+bool IsNameCharacter(char16_t c) {
+  const std::int16_t code = SignedCode(c);
+  return (code >= u'1' && code <= u'9') || (code >= u'a' && code <= u'z');
+}
+
+// Leading zeros up to a whole number of groups.
+std::u16string PadToMultiple(std::u16string digits, std::size_t multiple) {
+  const std::size_t missing = (multiple - digits.size() % multiple) % multiple;
+  return std::u16string(missing, u'0') + digits;
+}
+
+}  // namespace
+
+std::u16string AnswerText(const Value& answer, std::u16string_view radixMode) {
+  if (radixMode == u"d") return u" " + ToText(answer);
+  if (radixMode == u"h") return u" &h" + HexText(answer);
+  if (radixMode == u"b") return u" &b" + ToBinaryText(ToCurrency(answer));
+  if (radixMode == u"o") return u" &o" + OctText(answer);
+  return {};
+}
+
+void ResultOutput::PrintMessage(std::u16string_view message) {
+  context_.board.NewLine();
+  context_.board.PrintText(message);
+  context_.board.NewLine();
+}
+
+void ResultOutput::RunAssignment(std::u16string_view statement) {
+  const std::size_t equals = statement.find(u'=', 1);
+  const std::u16string_view name = statement.substr(0, equals);
+  const std::u16string_view rightSide = statement.substr(equals + 1);
+
+  // The checks run in this order, so the message names what was found first.
+  if (IsReservedName(name)) return PrintMessage(u" Variable name Error");
+  const std::int16_t first = SignedCode(name.front());
+  if (first > u'z' || first < u'a') return PrintMessage(u" Valiable name Error");
+  for (char16_t c : name) {
+    if (!IsNameCharacter(c)) return PrintMessage(u" Valiable name Error");
+  }
+  if (name.size() > kMaxNameLength) return PrintMessage(u" Valiable name Error");
+
+  context_.assignedValue = context_.calc.Evaluate(rightSide, 1);
+  if (context_.assignedValue.IsNull() ||
+      context_.variables.StoreVariable(name, context_.assignedValue).IsNull()) {
+    PrintMessage(u" SN Error");
+    context_.EndTrace();
+    return;
+  }
+  context_.EndTrace();
+  context_.board.NewLine();
+}
+
+void ResultOutput::RunExpression(std::u16string_view statement) {
+  WindowHost& window = context_.window;
+  modBoard& board = context_.board;
+  window.SetTimerEnabled(false);
+  window.SetCursorBlockVisible(false);
+  board.NewLine();
+
+  // Blanks the new row but its last column, where the marker belongs.
+  const int blanks = context_.screen.bWidth - 1;
+  for (int i = 0; i < blanks; ++i)
+    board.PutChar(kBlank);
+  context_.screen.locate = To16(context_.screen.locate - blanks);
+
+  context_.resultValue = context_.calc.Evaluate(statement, 1);
+  if (context_.resultValue.IsNull()) {
+    board.PrintText(u" SN Error ");
+  } else {
+    // ans keeps the full value, before the whole-number cut of the other bases.
+    context_.variables.StoreVariable(u"ans", context_.resultValue);
+    PrintResult();
+  }
+  context_.EndTrace();
+
+  if (context_.resultValue.IsNull()) {
+    board.NewLine();
+    window.SetCursorBlockVisible(true);
+  } else {
+    context_.screen.resultShown = -1;
+  }
+  window.SetTimerEnabled(true);
+}
+
+void ResultOutput::PrintGrouped(std::u16string_view prefix, const std::u16string& digits) {
+  context_.board.PrintText(prefix);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    context_.board.PutChar(static_cast<std::int16_t>(digits[i]));
+    if ((i + 1) % 4 == 0) context_.board.PutChar(kBlank);
+  }
+}
+
+void ResultOutput::PrintResult() {
+  const std::u16string& radixMode = context_.variables.radixMode;
+  Value& result = context_.resultValue;
+  // Every digit text is made before anything is printed, so a value too large to convert
+  // leaves the row blank for the error message.
+  if (radixMode == u"d") {
+    context_.board.PrintText(u" " + ToText(result));
+  } else if (radixMode == u"h") {
+    result = Fix(result);
+    PrintGrouped(u" &h", PadToMultiple(HexText(result), 4));
+  } else if (radixMode == u"b") {
+    result = Fix(result);
+    // A negative value has no binary digits here; the key's error path reports it.
+    if (LessThanZero(result)) Raise(ErrorNumber::InvalidCall);
+    PrintGrouped(u" &b", PadToMultiple(ToBinaryText(ToCurrency(result)), 8));
+  } else if (radixMode == u"o") {
+    result = Fix(result);
+    context_.board.PrintText(u" &o" + OctText(result));
+  }
+}
+
+}  // namespace kalvoro

@@ -1,0 +1,110 @@
+#include "interpreter/statement.h"
+
+#include <array>
+
+namespace kalvoro {
+namespace {
+
+constexpr std::array<std::u16string_view, 7> kCommandWords = {u"cls",  u"setd", u"seth", u"setb",
+                                                              u"seto", u"exit", u"clear"};
+
+char16_t LowerCaseLetter(char16_t c) {
+  const bool ascii = c >= u'A' && c <= u'Z';
+  const bool latin1 = c >= 0xC0 && c <= 0xDE && c != 0xD7;
+  if (ascii || latin1) return static_cast<char16_t>(c + 0x20);
+  if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 0x20);  // full-width A-Z
+  return c;
+}
+
+std::u16string Trim(std::u16string_view text) {
+  const std::size_t first = text.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(u' ');
+  return std::u16string(text.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+std::u16string LowerCase(std::u16string_view text) {
+  std::u16string lower(text);
+  for (char16_t& c : lower)
+    c = LowerCaseLetter(c);
+  return lower;
+}
+
+std::u16string ReadLogicalLine(ScreenState& screen) {
+  int start = screen.locate;
+  // On a marker the line that ends there is the one read.
+  if (screen.At(start) == kLineEnd) --start;
+  int first = start;
+  while (first > 0 && screen.At(first) != kLineEnd)
+    --first;
+  if (screen.At(first) == kLineEnd) ++first;
+
+  // The board's last cell always holds a marker and is never part of a line.
+  const int last = screen.CellCount() - 1;
+  std::u16string text;
+  for (int i = first; i != last && screen.At(i) != kLineEnd; ++i) {
+    const auto c = static_cast<char16_t>(screen.At(i));
+    if (c != u' ') text.push_back(c);
+  }
+  return LowerCase(Trim(text));
+}
+
+std::int16_t ClassifyLine(std::u16string& text) {
+  text = LowerCase(text);
+  const std::size_t equals = text.find(u'=', 1);
+  if (equals != std::u16string::npos && equals + 1 != text.size()) return kAssignment;
+  for (std::u16string_view word : kCommandWords) {
+    if (text == word) return kCommand;
+  }
+  return kExpression;
+}
+
+void StatementRunner::RunLine() {
+  std::u16string text = ReadLogicalLine(context_.screen);
+  if (text.empty()) return;
+  switch (ClassifyLine(text)) {
+    case kCommand:
+      RunCommand(text);
+      break;
+    case kAssignment:
+      output_.RunAssignment(text);
+      break;
+    default:
+      output_.RunExpression(text);
+      break;
+  }
+}
+
+void StatementRunner::SetRadix(std::u16string_view radixMode) {
+  context_.variables.radixMode = std::u16string(radixMode);
+  context_.form.ShowRadixInTitle();
+  context_.board.NewLine();
+}
+
+void StatementRunner::RunCommand(const std::u16string& word) {
+  if (word == u"cls") {
+    context_.board.ClearBoard();
+    // One black box over the whole client area, not a redraw cell by cell.
+    context_.window.FillClient();
+    context_.screen.locate = 0;
+    context_.cursor.MoveCursor(0);
+  } else if (word == u"setd") {
+    SetRadix(u"d");
+  } else if (word == u"seth") {
+    SetRadix(u"h");
+  } else if (word == u"setb") {
+    SetRadix(u"b");
+  } else if (word == u"seto") {
+    SetRadix(u"o");
+  } else if (word == u"exit") {
+    // Ends at once: nothing else of this key runs, and the window's own closing steps do not.
+    context_.form.Exit();
+  } else if (word == u"clear") {
+    context_.variables.ClearVariables();
+    context_.board.NewLine();
+  }
+}
+
+}  // namespace kalvoro

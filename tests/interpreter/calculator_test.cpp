@@ -1,0 +1,76 @@
+#include "interpreter/calculator.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "interpreter/statement.h"
+#include "support/screen_fixture.h"
+
+namespace kalvoro {
+namespace {
+
+// The board's invariants between events: the last cell holds the marker, a marker stands only
+// in a last column, element N holds 0, and the cursor is on the grid.
+::testing::AssertionResult BoardIsWhole(const ScreenState& screen) {
+  const int cells = screen.CellCount();
+  if (static_cast<int>(screen.board.size()) != cells + 1) {
+    return ::testing::AssertionFailure() << "board size " << screen.board.size();
+  }
+  if (screen.board[cells - 1] != kLineEnd) return ::testing::AssertionFailure() << "last cell";
+  if (screen.board[cells] != 0) return ::testing::AssertionFailure() << "element N";
+  for (int i = 0; i < cells; ++i) {
+    if (screen.board[i] == kLineEnd && i % screen.bWidth != screen.bWidth - 1) {
+      return ::testing::AssertionFailure() << "marker inside row at " << i;
+    }
+  }
+  if (screen.locate < 0 || screen.locate >= cells) {
+    return ::testing::AssertionFailure() << "cursor at " << screen.locate;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+bool LineIsExit(ScreenState& screen) {
+  try {
+    return ReadLogicalLine(screen) == u"exit";
+  } catch (const RuntimeError&) {
+    return false;
+  }
+}
+
+// Random keys of every kind, resizes among them: nothing may break the board or escape.
+TEST(CalculatorTest, RandomKeysKeepTheBoardWhole) {
+  ScreenFixture f(22, 13);
+  std::mt19937 generator(1222);
+  const std::u16string characters = u"0123456789+-*/%^().=e&hobdxyzsinclearsetexitpi ,$";
+  std::uniform_int_distribution<int> kind(0, 99);
+  std::uniform_int_distribution<std::size_t> character(0, characters.size() - 1);
+  std::uniform_int_distribution<int> arrow(37, 40);
+  std::uniform_int_distribution<int> side(0, 120);
+  for (int key = 0; key < 100000; ++key) {
+    const int k = kind(generator);
+    if (k < 55) {
+      f.calc.KeyPress(static_cast<std::int16_t>(characters[character(generator)]));
+    } else if (k < 65) {
+      f.calc.KeyPress(8);
+    } else if (k < 75) {
+      // "exit" would end the run.
+      if (!LineIsExit(f.calc.screen)) f.calc.KeyPress(13);
+    } else if (k < 90) {
+      f.calc.KeyDown(static_cast<std::int16_t>(arrow(generator)));
+    } else if (k < 97) {
+      f.calc.KeyDown(k % 2 == 0 ? 45 : 46);
+    } else if (k < 99) {
+      f.calc.TimerTick();
+    } else {
+      f.host.clientWidth = side(generator);
+      f.host.clientHeight = side(generator) * 2;
+      f.calc.Resize();
+    }
+    ASSERT_TRUE(BoardIsWhole(f.calc.screen)) << "after key " << key;
+    ASSERT_FALSE(f.calc.Ended());
+  }
+}
+
+}  // namespace
+}  // namespace kalvoro

@@ -1,0 +1,141 @@
+#include "interpreter/result_output.h"
+
+#include <gtest/gtest.h>
+
+#include "calc/value_text.h"
+#include "support/rows.h"
+#include "support/screen_fixture.h"
+#include "support/typing.h"
+
+namespace kalvoro {
+namespace {
+
+struct OutputCase {
+  std::u16string keys;  // typed on a fresh 22 x 4 screen
+  Rows rows;
+};
+
+class ResultRows : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(ResultRows, PrintTheResultInTheOutputBase) {
+  ScreenFixture f(22, 4);
+  Type(f.calc, GetParam().keys);
+  EXPECT_EQ(f.BoardRows(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bases, ResultRows,
+    ::testing::Values(
+        OutputCase{u"1+2\r", {Row(u"1+2"), Row(u" 3"), Row(u""), Row(u"")}},
+        OutputCase{u"1/4\r", {Row(u"1/4"), Row(u" 0.25"), Row(u""), Row(u"")}},
+        OutputCase{u"seth\r255\r", {Row(u"seth"), Row(u"255"), Row(u" &h00FF"), Row(u"")}},
+        OutputCase{u"seth\r65536\r", {Row(u"seth"), Row(u"65536"), Row(u" &h0001 0000"), Row(u"")}},
+        OutputCase{u"seth\r2.9\r", {Row(u"seth"), Row(u"2.9"), Row(u" &h0002"), Row(u"")}},
+        OutputCase{u"seth\r4096\r", {Row(u"seth"), Row(u"4096"), Row(u" &h1000"), Row(u"")}},
+        OutputCase{u"seth\r-1\r", {Row(u"seth"), Row(u"-1"), Row(u" &hFFFF FFFF"), Row(u"")}},
+        OutputCase{u"setb\r5\r", {Row(u"setb"), Row(u"5"), Row(u" &b0000 0101"), Row(u"")}},
+        OutputCase{u"setb\r0\r", {Row(u"setb"), Row(u"0"), Row(u" &b0000 0000"), Row(u"")}},
+        OutputCase{u"setb\r-0.5\r", {Row(u"setb"), Row(u"-0.5"), Row(u" &b0000 0000"), Row(u"")}},
+        // Four groups do not fit on a row of 21 cells: the result wraps.
+        OutputCase{u"setb\r256\r",
+                   {Row(u"setb"), Row(u"256"), u" &b0000 0001 0000 0000", Row(u"")}},
+        OutputCase{u"setb\r-1\r", {Row(u"setb"), Row(u"-1"), Row(u" EX Error"), Row(u"")}},
+        OutputCase{u"seto\r8.9\r", {Row(u"seto"), Row(u"8.9"), Row(u" &o10"), Row(u"")}},
+        OutputCase{u"2*-3\r", {Row(u"2*-3"), Row(u" SN Error"), Row(u""), Row(u"")}},
+        OutputCase{u"x=1/0\r", {Row(u"x=1/0"), Row(u" SN Error"), Row(u""), Row(u"")}},
+        OutputCase{u"x1=5\r", {Row(u"x1=5"), Row(u""), Row(u""), Row(u"")}},
+        OutputCase{u"x0=5\r", {Row(u"x0=5"), Row(u" Valiable name Error"), Row(u""), Row(u"")}},
+        OutputCase{u"1x=5\r", {Row(u"1x=5"), Row(u" Valiable name Error"), Row(u""), Row(u"")}},
+        OutputCase{u"sin=1\r", {Row(u"sin=1"), Row(u" Variable name Error"), Row(u""), Row(u"")}},
+        OutputCase{u"&hff=1\r", {Row(u"&hff=1"), Row(u" Variable name Error"), Row(u""), Row(u"")}},
+        OutputCase{u"clear=1\r",
+                   {Row(u"clear=1"), Row(u" Variable name Error"), Row(u""), Row(u"")}},
+        OutputCase{u"pi=3\r", {Row(u"pi=3"), Row(u" SN Error"), Row(u""), Row(u"")}}));
+
+// On a row of nine cells the expression's message, one longer, runs into the next row.
+TEST(ResultOutputTest, TheTwoSnMessagesDifferByATrailingSpace) {
+  ScreenFixture f(10, 6);
+  Type(f.calc, u"x=)\r");
+  EXPECT_EQ(f.BoardRows()[1], u" SN Error¶");
+  EXPECT_EQ(f.calc.screen.locate, 20);
+  ScreenFixture g(10, 6);
+  Type(g.calc, u")\r");
+  EXPECT_EQ(g.BoardRows()[1], u" SN Error ");
+  EXPECT_EQ(g.calc.screen.locate, 30);
+}
+
+TEST(ResultOutputTest, AResultLeavesTheCursorAfterItHiddenAndStoresAns) {
+  ScreenFixture f(22, 4);
+  Type(f.calc, u"1+2\r");
+  EXPECT_EQ(f.calc.screen.locate, 22 + 2);
+  EXPECT_EQ(f.calc.screen.resultShown, -1);
+  EXPECT_FALSE(f.host.cursorVisible);
+  EXPECT_TRUE(f.host.timerEnabled);
+  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(u"ans")), u"3");
+  EXPECT_EQ(ToText(f.calc.resultValue), u"3");
+  f.calc.TimerTick();
+  EXPECT_FALSE(f.host.cursorVisible);
+}
+
+TEST(ResultOutputTest, AFailedExpressionShowsTheCursorOnANewRow) {
+  ScreenFixture f(22, 4);
+  Type(f.calc, u"1/0\r");
+  EXPECT_TRUE(f.calc.resultValue.IsNull());
+  EXPECT_EQ(f.calc.screen.resultShown, 0);
+  EXPECT_TRUE(f.host.cursorVisible);
+  EXPECT_TRUE(f.host.timerEnabled);
+  EXPECT_EQ(f.calc.screen.locate, 44);
+}
+
+TEST(ResultOutputTest, HexadecimalKeepsTheFullValueInAns) {
+  ScreenFixture f(22, 6);
+  Type(f.calc, u"seth\r2.9\r");
+  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(u"ans")), u"2.9");
+  EXPECT_EQ(ToText(f.calc.resultValue), u"2");
+  Type(f.calc, u"+1\r");
+  EXPECT_EQ(f.BoardRows()[3], Row(u" &h2+1"));
+  EXPECT_EQ(f.BoardRows()[4], Row(u" &h0003"));
+}
+
+TEST(ResultOutputTest, ANegativeBinaryValueTakesTheErrorPathAfterStoringAns) {
+  ScreenFixture f(22, 6);
+  Type(f.calc, u"setb\r-1\r");
+  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(u"ans")), u"-1");
+  EXPECT_TRUE(f.calc.resultValue.IsNull());
+  EXPECT_EQ(f.calc.screen.resultShown, 0);
+  EXPECT_TRUE(f.host.timerEnabled);
+  EXPECT_EQ(f.calc.screen.locate, 66);
+  // No separator and no reset: the count goes on from the failed statement.
+  EXPECT_EQ(f.calc.calc.trace.traceCount, 4);
+}
+
+TEST(ResultOutputTest, NamesOfExactly255LettersAreTheLongestAccepted) {
+  ScreenFixture f(40, 20);
+  Type(f.calc, std::u16string(255, u'a') + u"=5\r");
+  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(std::u16string(255, u'a'))), u"5");
+  ScreenFixture g(40, 20);
+  Type(g.calc, std::u16string(256, u'a') + u"=5\r");
+  EXPECT_EQ(g.BoardRows()[7], Row(u" Valiable name Error", 40));
+  EXPECT_EQ(g.calc.variables.varTable[2].name, u"");
+}
+
+TEST(ResultOutputTest, AGoodAssignmentPrintsNothingAndEndsTheTrace) {
+  ScreenFixture f(22, 4);
+  Type(f.calc, u"x=2*3\r");
+  EXPECT_EQ(f.calc.screen.locate, 22);
+  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(u"x")), u"6");
+  EXPECT_EQ(ToText(f.calc.assignedValue), u"6");
+  EXPECT_EQ(f.calc.calc.trace.traceCount, 0);
+  EXPECT_EQ(f.calc.calc.trace.Text().substr(0, 2), u"\r\n");
+}
+
+TEST(ResultOutputTest, AResultWrittenOverTheSecondRowOfAWrappedStatement) {
+  ScreenFixture f(5, 4);
+  Type(f.calc, u"1+2+3");  // fills row 0 and joins it to row 1
+  f.calc.screen.locate = 2;
+  Type(f.calc, u"\r");
+  EXPECT_EQ(f.BoardRows(), (Rows{u"1+2+3", u" 6  ¶", u"    ¶", u"    ¶"}));
+}
+
+}  // namespace
+}  // namespace kalvoro

@@ -1,0 +1,133 @@
+#include "interpreter/statement.h"
+
+#include <gtest/gtest.h>
+
+#include "calc/value_text.h"
+#include "support/rows.h"
+#include "support/screen_fixture.h"
+#include "support/typing.h"
+
+namespace kalvoro {
+namespace {
+
+TEST(ClassifyLineTest, AnEqualsSignAfterTheFirstCharacterMakesAnAssignment) {
+  struct Case {
+    std::u16string text;
+    std::int16_t kind;
+    std::u16string lowered;
+  };
+  const Case cases[] = {
+      {u"a=1", kAssignment, u"a=1"},   {u"a=", kExpression, u"a="},
+      {u"=5", kExpression, u"=5"},     {u"a==1", kAssignment, u"a==1"},
+      {u"cls=", kExpression, u"cls="}, {u"CLS", kCommand, u"cls"},
+      {u"exit", kCommand, u"exit"},    {u"clear", kCommand, u"clear"},
+      {u"setx", kExpression, u"setx"}, {u"Ｘ=1", kAssignment, u"ｘ=1"},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = c.text;
+    EXPECT_EQ(ClassifyLine(text), c.kind);
+    EXPECT_EQ(text, c.lowered);
+  }
+}
+
+struct LineCase {
+  Rows board;
+  int locate;
+  std::u16string text;
+};
+
+class ReadLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadLine, ReadsTheWholeLogicalLineWithoutSpaces) {
+  ScreenFixture f(6, 3);
+  f.SetBoardRows(GetParam().board);
+  f.calc.screen.locate = static_cast<std::int16_t>(GetParam().locate);
+  EXPECT_EQ(ReadLogicalLine(f.calc.screen), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, ReadLine,
+    ::testing::Values(LineCase{{u"1 + 2¶", u"     ¶", u"     ¶"}, 1, u"1+2"},
+                      LineCase{{u"1 + 2¶", u"     ¶", u"     ¶"}, 5, u"1+2"},   // on the marker
+                      LineCase{{u"ab   ¶", u"S E T ", u"H    ¶"}, 9, u"seth"},  // joined rows
+                      LineCase{{u"ab   ¶", u"S E T ", u"H    ¶"}, 14, u"seth"},
+                      LineCase{{u"ab   ¶", u"     ¶", u"     ¶"}, 8, u""},
+                      // The board's last cell is never part of a line.
+                      LineCase{{u"ab   ¶", u"     ¶", u"123456"}, 12, u"12345"}));
+
+TEST(StatementTest, EnterOnABlankRowDoesNothing) {
+  ScreenFixture f(22, 4);
+  f.calc.screen.locate = 25;
+  Type(f.calc, u"   \r");
+  EXPECT_EQ(f.calc.screen.locate, 28);
+  EXPECT_EQ(f.calc.calc.trace.LineCount(), 0u);
+}
+
+TEST(StatementTest, EnterInTheMiddleRunsTheWholeLine) {
+  ScreenFixture f(22, 4);
+  Type(f.calc, u"12+30");
+  f.calc.screen.locate = 1;
+  Type(f.calc, u"\r");
+  EXPECT_EQ(f.BoardRows()[1], Row(u" 42"));
+}
+
+TEST(StatementTest, ClsBlanksTheBoardAndTheWindowWithoutANewRow) {
+  ScreenFixture f(22, 4);
+  Type(f.calc, u"1+2\r\rcls\r");
+  EXPECT_EQ(f.BoardRows(), (Rows{Row(u""), Row(u""), Row(u""), Row(u"")}));
+  EXPECT_EQ(f.calc.screen.locate, 0);
+  EXPECT_EQ(f.CursorCell(), 0);
+  EXPECT_EQ(f.host.clientFills, 1);
+}
+
+struct RadixCase {
+  std::u16string command;
+  std::u16string radixMode;
+  std::u16string title;
+};
+
+class RadixCommands : public ::testing::TestWithParam<RadixCase> {};
+
+TEST_P(RadixCommands, SetTheBaseAndTheTitleAndOpenARow) {
+  ScreenFixture f(22, 4);
+  Type(f.calc, GetParam().command + u"\r");
+  EXPECT_EQ(f.calc.variables.radixMode, GetParam().radixMode);
+  EXPECT_EQ(f.host.title, GetParam().title);
+  EXPECT_EQ(f.calc.screen.locate, 22);
+  EXPECT_EQ(f.calc.calc.trace.LineCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RadixCommands,
+                         ::testing::Values(RadixCase{u"seth", u"h", u"Kalvoro v1.00 (16進数)"},
+                                           RadixCase{u"setb", u"b", u"Kalvoro v1.00 (2進数)"},
+                                           RadixCase{u"seto", u"o", u"Kalvoro v1.00 (8進数)"},
+                                           RadixCase{u"setd", u"d", u"Kalvoro v1.00 (10進数)"},
+                                           RadixCase{u"S E T H", u"h", u"Kalvoro v1.00 (16進数)"}));
+
+TEST(StatementTest, ClearResetsTheVariablesAndOpensARow) {
+  ScreenFixture f(22, 6);
+  Type(f.calc, u"x=5\r1+1\rclear\r");
+  EXPECT_EQ(f.calc.variables.varTable[2].name, u"");
+  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(u"ans")), u"0");
+  EXPECT_EQ(f.calc.screen.locate, 88);
+}
+
+TEST(StatementTest, ExitEndsTheProgramAtOnce) {
+  ScreenFixture f(22, 4);
+  Type(f.calc, u"exit\r");
+  EXPECT_TRUE(f.host.ended);
+  EXPECT_EQ(f.calc.screen.locate, 4);  // no new row
+  Type(f.calc, u"1");
+  EXPECT_EQ(f.calc.screen.board[4], 32);
+}
+
+TEST(StatementTest, CommandsLeaveTheResultAndTheTraceAlone) {
+  ScreenFixture f(22, 6);
+  Type(f.calc, u"1+2\r\rseth\r");
+  EXPECT_EQ(ToText(f.calc.resultValue), u"3");
+  EXPECT_EQ(f.calc.calc.trace.Text().substr(0, 2), u"\r\n");
+  EXPECT_EQ(f.calc.calc.trace.LineCount(), 4u);
+}
+
+}  // namespace
+}  // namespace kalvoro
