@@ -1,12 +1,16 @@
-// kalvoro-headless [SCRIPT]: runs the calculator from a key script (standard input without one).
+// kalvoro-headless [--settings FILE] [SCRIPT]: runs the calculator from a key script (standard
+// input without one). With a settings file it starts from the file and writes it on close and
+// exit; without one nothing is read or written.
 #include <QGuiApplication>
 #include <QtGlobal>
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "app/headless_script.h"
+#include "platform/qt/file_settings_store.h"
 
 namespace {
 
@@ -22,21 +26,32 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  if (argc > 2 || (argc == 2 && std::string_view(argv[1]).starts_with("-"))) {
-    std::cerr << "usage: kalvoro-headless [SCRIPT]\n";
-    return kalvoro::HeadlessScript::kExitScriptError;
+  const char* settingsPath = nullptr;
+  const char* scriptPath = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "--settings" && i + 1 < argc && settingsPath == nullptr) {
+      settingsPath = argv[++i];
+    } else if (!argument.starts_with("-") && scriptPath == nullptr) {
+      scriptPath = argv[i];
+    } else {
+      std::cerr << "usage: kalvoro-headless [--settings FILE] [SCRIPT]\n";
+      return kalvoro::HeadlessScript::kExitScriptError;
+    }
   }
   // The same drawing as the window, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietMessages);
   QGuiApplication application(argc, argv);
 
-  kalvoro::HeadlessScript script(std::cout, std::cerr);
-  if (argc == 1) return script.Run(std::cin);
+  std::optional<kalvoro::FileSettingsStore> settings;
+  if (settingsPath) settings.emplace(QString::fromLocal8Bit(settingsPath));
+  kalvoro::HeadlessScript script(std::cout, std::cerr, settings ? &*settings : nullptr);
+  if (scriptPath == nullptr) return script.Run(std::cin);
 
-  std::ifstream file(argv[1], std::ios::binary);
+  std::ifstream file(scriptPath, std::ios::binary);
   if (!file) {
-    std::cerr << "kalvoro-headless: cannot open script '" << argv[1] << "'\n";
+    std::cerr << "kalvoro-headless: cannot open script '" << scriptPath << "'\n";
     return kalvoro::HeadlessScript::kExitScriptError;
   }
   return script.Run(file);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/json_writer.h"
-#include "app/utf8.h"
+#include "state/utf8.h"
 #include "calc/value_text.h"
 
 namespace kalvoro {
@@ -78,11 +78,13 @@ struct HeadlessScript::Line {
   std::u16string argument;
 };
 
-HeadlessScript::HeadlessScript(std::ostream& out, std::ostream& err)
+HeadlessScript::HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings)
     : out_(out),
       err_(err),
       host_(kInitialClientWidth, kInitialClientHeight),
-      calc_(host_, debugHost_) {
+      calc_(host_, debugHost_, settings ? *settings : memorySettings_) {
+  // A stored geometry resizes the window during Load, as a window's own resize event would.
+  host_.SetResizeHandler([this] { calc_.Resize(); });
   calc_.Load();
 }
 
@@ -196,6 +198,11 @@ bool HeadlessScript::RunCommand(const Line& line) {
   if (command == "close") {
     if (!noArgument()) return false;
     if (live) calc_.Unload();
+    return true;
+  }
+  if (command == "reset") {
+    if (!noArgument()) return false;
+    if (live) calc_.ResetFromDebugWindow();
     return true;
   }
   if (command == "png") {

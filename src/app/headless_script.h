@@ -10,6 +10,7 @@
 #include "debugwin/watch.h"
 #include "interpreter/calculator.h"
 #include "platform/qt/headless_host.h"
+#include "platform/settings_store.h"
 
 namespace kalvoro {
 
@@ -19,10 +20,11 @@ class HeadlessScript {
   static constexpr int kExitScriptError = 2;
   static constexpr int kInitialClientWidth = 178;
   static constexpr int kInitialClientHeight = 186;
-  // A picture larger than this would not fit in memory comfortably, and no screen is this big.
-  static constexpr int kMaxClientSide = 8192;
+  static constexpr int kMaxClientSide = HeadlessWindowHost::kMaxClientSide;
 
-  HeadlessScript(std::ostream& out, std::ostream& err);
+  // `settings` is the file read at load and written on close and exit; without one the
+  // settings live in memory only.
+  HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings = nullptr);
 
   // Runs the script to its end or to its first bad line; the process exit status.
   int Run(std::istream& script);
@@ -44,6 +46,7 @@ class HeadlessScript {
 
   std::ostream& out_;
   std::ostream& err_;
+  MemorySettingsStore memorySettings_;
   HeadlessWindowHost host_;
   NullDebugWindowHost debugHost_;
   Calculator calc_;

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/utf8.h"
+#include "state/utf8.h"
 
 namespace kalvoro {
 namespace {

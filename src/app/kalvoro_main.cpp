@@ -1,15 +1,20 @@
 // The calculator program: the application and its one window. Closing the window, or the
-// "exit" command, ends the event loop and with it the program.
+// "exit" command, ends the event loop and with it the program. A request to terminate takes the
+// same way out as closing the window, so the settings are saved.
 #include <QApplication>
 
+#include "platform/qt/file_settings_store.h"
 #include "platform/qt/qt_calc_window.h"
+#include "platform/qt/termination_signals.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalvoro"));
-  kalvoro::QtCalcWindow window;
+  kalvoro::FileSettingsStore settings(kalvoro::DefaultSettingsLocation());
+  kalvoro::QtCalcWindow window(settings);
   // The "exit" command may already have ended the program while it loaded.
   if (window.ExitRequested()) return 0;
+  const kalvoro::TerminationSignals termination([&window] { window.close(); });
   window.show();
   return QApplication::exec();
 }

@@ -17,6 +17,8 @@ const char* RuntimeError::what() const noexcept {
       return "division by zero";
     case ErrorNumber::TypeMismatch:
       return "type mismatch";
+    case ErrorNumber::PathFileAccess:
+      return "path/file access error";
     case ErrorNumber::OutOfStackSpace:
       return "out of stack space";
     case ErrorNumber::InvalidUseOfNull:

@@ -17,6 +17,7 @@ enum class ErrorNumber : int {
   SubscriptOutOfRange = 9,
   DivisionByZero = 11,
   TypeMismatch = 13,
+  PathFileAccess = 75,
   OutOfStackSpace = 28,
   InvalidUseOfNull = 94,
 };

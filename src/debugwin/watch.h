@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "calc/trace.h"
 #include "platform/debug_window_host.h"
 
 namespace kalvoro {
@@ -18,8 +19,13 @@ class watch {
   void SetTxtbHeight(std::u16string_view text) {
     Write(DebugControl::TxtbHeight, txtbHeight_, text);
   }
-  // The trace, which is Text1's plain text, gained text.
+  // Text1's plain text is the evaluation trace.
+  void AttachText1(const EvaluationTrace& trace) { text1_ = &trace; }
+  // The trace gained text.
   void Text1Changed();
+  // Text1's whole plain text, newest line first; it costs the trace's size.
+  std::u16string Text1PlainText() const { return text1_ ? text1_->Text() : std::u16string(); }
+  const EvaluationTrace* Text1() const { return text1_; }
 
   const std::u16string& LabLocate() const { return labLocate_; }
   const std::u16string& TxtbWidth() const { return txtbWidth_; }
@@ -32,6 +38,7 @@ class watch {
 
   DebugWindowHost& host_;
   bool created_ = false;
+  const EvaluationTrace* text1_ = nullptr;
   std::u16string labLocate_ = u"labLocate";
   std::u16string txtbWidth_ = u"Label4";
   std::u16string txtbHeight_ = u"Label4";

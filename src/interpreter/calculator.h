@@ -10,6 +10,7 @@
 #include "interpreter/result_output.h"
 #include "interpreter/statement.h"
 #include "platform/debug_window_host.h"
+#include "platform/settings_store.h"
 #include "platform/window_host.h"
 #include "screen/board.h"
 #include "screen/calc_window.h"
@@ -22,7 +23,9 @@ namespace kalvoro {
 
 class Calculator {
  public:
+  // Without a settings store of its own the calculator keeps its settings file in memory.
   Calculator(WindowHost& window, DebugWindowHost& debugHost);
+  Calculator(WindowHost& window, DebugWindowHost& debugHost, SettingsStore& settings);
   Calculator(const Calculator&) = delete;
   Calculator& operator=(const Calculator&) = delete;
 
@@ -34,6 +37,12 @@ class Calculator {
   // A character from the key-press event; it passes only while no input method is composing.
   void KeyPress(std::int16_t charCode);
   void TimerTick();
+
+  // Writes the settings file now: the host's delayed save, a signal, the desktop session
+  // ending. False when the file could not be written.
+  bool SaveSettingsNow();
+  // The debug window's Command1: frees the user variables, saves, and loads the file again.
+  void ResetFromDebugWindow();
 
   bool Ended() const { return window.Ended(); }
 
@@ -51,6 +60,11 @@ class Calculator {
   Value assignedValue;
 
  private:
+  // Runs one of the window's events and tells the hosts what it changed.
+  template <typename Event>
+  void Handle(Event&& event);
+
+  MemorySettingsStore ownSettings_;  // used when no store is given
   WindowHost& host_;
   InterpreterContext interpreter_;
   ResultOutput resultOutput_;

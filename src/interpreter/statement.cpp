@@ -79,6 +79,7 @@ void StatementRunner::RunLine() {
 
 void StatementRunner::SetRadix(std::u16string_view radixMode) {
   context_.variables.radixMode = std::u16string(radixMode);
+  context_.variables.MarkChanged();
   context_.form.ShowRadixInTitle();
   context_.board.NewLine();
 }

@@ -26,6 +26,17 @@ class WindowHost {
   virtual WindowState GetWindowState() const = 0;
   virtual void SetWindowState(WindowState state) = 0;
 
+  // The outer window's size and place in twips (1/1440 inch). Setting one may deliver a size
+  // notification at once; a place off every screen is brought onto the nearest one.
+  virtual int OuterWidthTwips() const = 0;
+  virtual int OuterHeightTwips() const = 0;
+  virtual int LeftTwips() const = 0;
+  virtual int TopTwips() const = 0;
+  virtual void SetOuterWidthTwips(int twips) = 0;
+  virtual void SetOuterHeightTwips(int twips) = 0;
+  virtual void SetLeftTwips(int twips) = 0;
+  virtual void SetTopTwips(int twips) = 0;
+
   // --- The persistent client image. ---
   // Fills a box of width x height pixels from (left, top) with black.
   virtual void FillBox(int left, int top, int width, int height) = 0;
@@ -56,6 +67,9 @@ class WindowHost {
   virtual int InputMethodStatus() const = 0;
   // Ends the program at once; no further event reaches the calculator.
   virtual void EndProgram() = 0;
+  // What the settings file holds has changed: the host calls the calculator's SaveSettingsNow
+  // about a second later, once for any number of requests meanwhile.
+  virtual void ScheduleSettingsSave() = 0;
 };
 
 }  // namespace kalvoro

@@ -61,8 +61,7 @@ void frmCalc::Load() {
   screen_.textOffsetY = 1;
   screen_.resultShown = 0;
   state_.radixMode = std::u16string(1, u'd');
-  // The settings file is not read yet: start as a first run does.
-  state_.ResetToFirstRun();
+  state_.LoadSettings(window_, settings_);
   ShowRadixInTitle();
   SizeGrid();
   AllocateBoard();
@@ -98,10 +97,22 @@ void frmCalc::Unload() {
   if (window_.GetWindowState() != WindowState::Normal) {
     window_.SetWindowState(WindowState::Normal);
   }
+  // The program ends whatever happens to the file; the saves after each change have kept it.
+  try {
+    SaveSettings();
+  } catch (const RuntimeError&) {
+  }
   EndProgram();
 }
 
-void frmCalc::Exit() { EndProgram(); }
+void frmCalc::SaveSettings() { state_.SaveSettings(window_, settings_); }
+
+void frmCalc::LoadSettings() { state_.LoadSettings(window_, settings_); }
+
+void frmCalc::Exit() {
+  SaveSettings();
+  EndProgram();
+}
 
 void frmCalc::EndProgram() {
   ended_ = true;

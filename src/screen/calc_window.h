@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "debugwin/watch.h"
+#include "platform/settings_store.h"
 #include "platform/window_host.h"
 #include "screen/board.h"
 #include "screen/cursor.h"
@@ -31,13 +32,14 @@ GridCounts CountCells(int clientWidth, int clientHeight, int cellWidth, int cell
 class frmCalc {
  public:
   frmCalc(ScreenState& screen, WindowHost& window, watch& debug, modBoard& board, modCursor& cursor,
-          modState& state)
+          modState& state, SettingsStore& settings)
       : screen_(screen),
         window_(window),
         debug_(debug),
         board_(board),
         cursor_(cursor),
-        state_(state) {}
+        state_(state),
+        settings_(settings) {}
 
   void Load();
   void Resize();
@@ -45,8 +47,13 @@ class frmCalc {
 
   // Sets the title for the output base, if it names one.
   void ShowRadixInTitle();
-  // The "exit" command: saves and ends at once, without the closing steps.
+  // The "exit" command: saves and ends at once, without the closing steps. When the file cannot
+  // be written it raises, and the program goes on.
   void Exit();
+  // Writes the settings file; a file that cannot be written is a runtime error.
+  void SaveSettings();
+  // Reads the settings file again and applies it.
+  void LoadSettings();
   // Ends the program at once; nothing after this reaches the calculator.
   void EndProgram();
   bool Ended() const { return ended_; }
@@ -62,6 +69,7 @@ class frmCalc {
   modBoard& board_;
   modCursor& cursor_;
   modState& state_;
+  SettingsStore& settings_;
   bool ended_ = false;
 };
 

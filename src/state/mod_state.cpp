@@ -2,8 +2,11 @@
 
 #include <bit>
 #include <cstdint>
+#include <locale>
+#include <sstream>
 
 #include "calc/value_ops.h"
+#include "state/settings_file.h"
 
 namespace kalvoro {
 namespace {
@@ -53,6 +56,7 @@ Value modState::StoreVariable(std::u16string_view name, const Value& value) {
     if (i == kPiIndex) continue;  // entry 1 is pi's, whatever name it carries
     if (varTable[i].name == key) {
       varTable[i].value = value;
+      MarkChanged();
       return Value::Empty();
     }
   }
@@ -65,6 +69,7 @@ Value modState::StoreVariable(std::u16string_view name, const Value& value) {
     } else {
       varTable[i] = VarEntry{key, value};
     }
+    MarkChanged();
     return Value::Empty();
   }
   return Value::Null();
@@ -84,15 +89,57 @@ Value modState::LookupVariable(std::u16string_view name) const {
 void modState::ClearVariables() {
   varTable[kAnsIndex].value = Value::Integer(0);
   varTable[kPiIndex].value = Value::Double(PiConstant());
+  FreeUserEntries();
+}
+
+void modState::FreeUserEntries() {
   for (std::size_t i = kFirstUserIndex; i < kEntryCount; ++i) {
     varTable[i] = VarEntry{u"", Value::Integer(0)};
   }
+  MarkChanged();
+}
+
+std::array<VarEntry, modState::kEntryCount> modState::FirstRunTable() {
+  std::array<VarEntry, kEntryCount> table;
+  for (VarEntry& entry : table) entry.value = Value::Integer(0);
+  table[kAnsIndex].name = u"ans";
+  table[kPiIndex] = VarEntry{u"pi", Value::Double(PiConstant())};
+  return table;
 }
 
 void modState::ResetToFirstRun() {
-  ClearVariables();
-  varTable[kAnsIndex].name = u"ans";
-  varTable[kPiIndex].name = u"pi";
+  varTable = FirstRunTable();
+  MarkChanged();
+}
+
+void modState::LoadSettings(WindowHost& window, SettingsStore& store) {
+  const std::optional<std::string> bytes = store.Read();
+  if (!bytes) {
+    ResetToFirstRun();
+    radixMode = u"d";
+    return;
+  }
+  std::istringstream in(*bytes);
+  StoredSettings settings = ReadSettings(in);
+  radixMode = std::move(settings.radixMode);
+  varTable = std::move(settings.varTable);
+  MarkChanged();
+  // Each change may resize the window at once, which rebuilds the grid.
+  const auto& geometry = settings.geometry;
+  if (geometry[0]) window.SetOuterWidthTwips(*geometry[0]);
+  if (geometry[1]) window.SetOuterHeightTwips(*geometry[1]);
+  if (geometry[2]) window.SetLeftTwips(*geometry[2]);
+  if (geometry[3]) window.SetTopTwips(*geometry[3]);
+}
+
+void modState::SaveSettings(const WindowHost& window, SettingsStore& store) const {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  WriteSettings(out,
+                {window.OuterWidthTwips(), window.OuterHeightTwips(), window.LeftTwips(),
+                 window.TopTwips()},
+                radixMode, varTable);
+  if (!store.Write(out.str())) Raise(ErrorNumber::PathFileAccess);
 }
 
 }  // namespace kalvoro

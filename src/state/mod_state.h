@@ -3,10 +3,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "calc/value.h"
+#include "platform/settings_store.h"
+#include "platform/window_host.h"
 
 namespace kalvoro {
 
@@ -30,14 +33,31 @@ class modState {
   // A copy of the named value; the Integer 0 for an unknown name; Null for a bad character.
   Value LookupVariable(std::u16string_view name) const;
   void ClearVariables();
+  // Entries 2 to 255 become free; ans and pi stay.
+  void FreeUserEntries();
 
   // The table as a fresh start leaves it when there is no settings file: cleared, with the names
   // "ans" and "pi" in their entries.
+  static std::array<VarEntry, kEntryCount> FirstRunTable();
   void ResetToFirstRun();
+
+  // Reads the settings file and applies it: the output base, the table, then the window's
+  // width, height, left and top. Without a file, a first run's settings and the window as it is.
+  void LoadSettings(WindowHost& window, SettingsStore& store);
+  // Writes the whole file from the window's live geometry. A file that cannot be written is a
+  // runtime error.
+  void SaveSettings(const WindowHost& window, SettingsStore& store) const;
+
+  // Counts every change to what the settings file holds, so a caller can tell one happened.
+  std::uint64_t Revision() const { return revision_; }
+  void MarkChanged() { ++revision_; }
 
   std::array<VarEntry, kEntryCount> varTable;
   // The output base: "d", "h", "o" or "b".
   std::u16string radixMode = u"d";
+
+ private:
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace kalvoro

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/qt/client_canvas.h"
+#include "state/settings_file.h"
+#include "support/recording_settings_store.h"
 
 namespace kalvoro {
 namespace {
@@ -218,13 +220,60 @@ TEST(HeadlessWindowTest, BadWindowCommandsNameTheirLine) {
       {"png\n", "kalvoro-headless: line 1: 'png' needs a file\n"},
       {"png /nonexistent-folder/x.png\n",
        "kalvoro-headless: line 1: cannot write '/nonexistent-folder/x.png'\n"},
-      {"reset\n", "kalvoro-headless: line 1: unknown command 'reset'\n"},
+      {"reset now\n", "kalvoro-headless: line 1: 'reset' takes no argument\n"},
   };
   for (const auto& [script, message] : cases) {
     const Outcome outcome = RunScript(script);
     EXPECT_EQ(outcome.status, 2) << script;
     EXPECT_EQ(outcome.err, message);
   }
+}
+
+}  // namespace
+}  // namespace kalvoro
+
+namespace kalvoro {
+namespace {
+
+Outcome RunWithSettings(const std::string& script, RecordingSettingsStore& store) {
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in(script);
+  HeadlessScript runner(out, err, &store);
+  const int status = runner.Run(in);
+  return Outcome{status, out.str(), err.str()};
+}
+
+std::string StoredFile(const WindowGeometry& geometry, std::u16string_view radix) {
+  std::ostringstream out;
+  WriteSettings(out, geometry, radix, modState::FirstRunTable());
+  return out.str();
+}
+
+TEST(HeadlessSettingsTest, StartsAtTheStoredSizeAndWritesOnClose) {
+  RecordingSettingsStore store;
+  store.file = StoredFile({4800, 2100, 100, 200}, u"b");
+  const Outcome outcome = RunWithSettings("state\ntype x=5\nenter\nclose\n", store);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  for (const char* field :
+       {"\"bWidth\":40,\"bHeight\":10,", "\"clientWidth\":320", "\"clientHeight\":140",
+        "\"radixMode\":\"b\"", "\"title\":\"Kalvoro v1.00 (2進数)\""}) {
+    EXPECT_NE(outcome.out.find(field), std::string::npos) << field;
+  }
+  EXPECT_EQ(store.writes, 1);
+  EXPECT_EQ(store.file->rfind("4800\r\n2100,100\r\n200\r\n\"b\"\r\n", 0), 0u);
+  EXPECT_NE(store.file->find("\"x\"\r\n5\r\n"), std::string::npos);
+}
+
+TEST(HeadlessSettingsTest, ExitWritesOnceAndResetFreesTheUserVariables) {
+  RecordingSettingsStore store;
+  const Outcome outcome = RunWithSettings(
+      "type x=5\nenter\ntype 7\nenter\nreset\nvars\ntype exit\nenter\nclose\n", store);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(store.writes, 2);  // the reset's save and the exit's
+  EXPECT_EQ(outcome.out.find("\"name\":\"x\""), std::string::npos);
+  EXPECT_NE(outcome.out.find("{\"name\":\"ans\",\"kind\":\"Integer\",\"text\":\"7\"}"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -35,6 +35,23 @@ class FakeWindowHost : public WindowHost {
   int ClientHeight() const override { return clientHeight; }
   WindowState GetWindowState() const override { return state; }
   void SetWindowState(WindowState newState) override { state = newState; }
+  // A frameless window at 15 twips a pixel; a size change notifies at once, as a shown window
+  // does.
+  int OuterWidthTwips() const override { return clientWidth * 15; }
+  int OuterHeightTwips() const override { return clientHeight * 15; }
+  int LeftTwips() const override { return left; }
+  int TopTwips() const override { return top; }
+  void SetOuterWidthTwips(int twips) override {
+    clientWidth = twips / 15;
+    if (onResize) onResize();
+  }
+  void SetOuterHeightTwips(int twips) override {
+    clientHeight = twips / 15;
+    if (onResize) onResize();
+  }
+  void SetLeftTwips(int twips) override { left = twips; }
+  void SetTopTwips(int twips) override { top = twips; }
+  void ScheduleSettingsSave() override { ++saveRequests; }
   void FillBox(int left, int top, int width, int height) override {
     boxes.push_back(Box{left, top, width, height});
   }
@@ -73,6 +90,10 @@ class FakeWindowHost : public WindowHost {
 
   int clientWidth;
   int clientHeight;
+  int left = 1320;
+  int top = 2265;
+  std::function<void()> onResize;
+  int saveRequests = 0;
   std::u16string title = u"(no title)";
   WindowState state = WindowState::Normal;
   TextColor textColor = TextColor::Black;

@@ -2,6 +2,8 @@
 
 #include <QLine>
 
+#include <algorithm>
+
 namespace kalvoro {
 
 HeadlessWindowHost::HeadlessWindowHost(int clientWidth, int clientHeight)
@@ -13,6 +15,16 @@ void HeadlessWindowHost::SetClientSize(int width, int height) {
   clientWidth_ = width;
   clientHeight_ = height;
   canvas_.Resize(width, height);
+}
+
+void HeadlessWindowHost::SetOuterWidthTwips(int twips) {
+  SetClientSize(std::clamp(twips / kTwipsPerPixel, 0, kMaxClientSide), clientHeight_);
+  if (resizeHandler_) resizeHandler_();
+}
+
+void HeadlessWindowHost::SetOuterHeightTwips(int twips) {
+  SetClientSize(clientWidth_, std::clamp(twips / kTwipsPerPixel, 0, kMaxClientSide));
+  if (resizeHandler_) resizeHandler_();
 }
 
 void HeadlessWindowHost::FillBox(int left, int top, int width, int height) {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <string>
 
 #include "platform/qt/client_canvas.h"
@@ -13,10 +14,16 @@ namespace kalvoro {
 
 class HeadlessWindowHost : public WindowHost {
  public:
+  // The largest client side a picture is made for; no screen is this big.
+  static constexpr int kMaxClientSide = 8192;
+
   HeadlessWindowHost(int clientWidth, int clientHeight);
 
   // --- What a script sets. ---
   void SetClientSize(int width, int height);
+  // Called when the size changes from inside the calculator (the settings file's geometry), as a
+  // window's resize event would be.
+  void SetResizeHandler(std::function<void()> handler) { resizeHandler_ = std::move(handler); }
   void SetInputMethodStatus(int status) { inputMethodStatus_ = status; }
 
   // --- What a script reads. ---
@@ -33,6 +40,17 @@ class HeadlessWindowHost : public WindowHost {
   int ClientHeight() const override { return clientHeight_; }
   WindowState GetWindowState() const override { return state_; }
   void SetWindowState(WindowState state) override { state_ = state; }
+  // The headless window has no frame: its outer size is the client's, 15 twips a pixel.
+  int OuterWidthTwips() const override { return clientWidth_ * kTwipsPerPixel; }
+  int OuterHeightTwips() const override { return clientHeight_ * kTwipsPerPixel; }
+  int LeftTwips() const override { return leftTwips_; }
+  int TopTwips() const override { return topTwips_; }
+  void SetOuterWidthTwips(int twips) override;
+  void SetOuterHeightTwips(int twips) override;
+  void SetLeftTwips(int twips) override { leftTwips_ = twips; }
+  void SetTopTwips(int twips) override { topTwips_ = twips; }
+  // A script's settings are written when it closes or exits.
+  void ScheduleSettingsSave() override {}
   void FillBox(int left, int top, int width, int height) override;
   void FillClient() override { canvas_.FillClient(); }
   void SetTextColor(TextColor color) override { canvas_.SetTextColor(color); }
@@ -51,7 +69,12 @@ class HeadlessWindowHost : public WindowHost {
   void EndProgram() override { ended_ = true; }
 
  private:
+  static constexpr int kTwipsPerPixel = 15;
+
   ClientCanvas canvas_;
+  std::function<void()> resizeHandler_;
+  int leftTwips_ = 1320;
+  int topTwips_ = 2265;
   int clientWidth_;
   int clientHeight_;
   std::u16string title_;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "calc/value.h"
 #include "platform/qt/app_icon.h"
@@ -30,6 +31,9 @@ constexpr int kClientHeightTwips = 2790;
 constexpr int kLeftTwips = 1320;
 constexpr int kTopTwips = 2265;
 constexpr int kBlinkIntervalMs = 700;
+constexpr int kSaveDelayMs = 1000;
+// Places are kept within this many pixels of the origin, so rectangle sums cannot overflow.
+constexpr int kMaxPlace = 1 << 24;
 // Beyond this many separate changes, one rectangle around them all is repainted instead.
 constexpr std::size_t kMaxRepaintRects = 16;
 
@@ -46,16 +50,20 @@ qreal DevicePixelRatio() {
 
 }  // namespace
 
-QtCalcWindow::QtCalcWindow()
+QtCalcWindow::QtCalcWindow(SettingsStore& settings)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       logicalDpi_(LogicalDpi()),
+      twipsPerPixel_(1440.0 / logicalDpi_),
       canvas_(DevicePixelRatio(), logicalDpi_),
       timer1_(this),
+      saveTimer_(this),
       debugWindow_(logicalDpi_),
-      calculator_(*this, debugWindow_) {
+      calculator_(*this, debugWindow_, settings) {
   debugWindow_.SetContents(&calculator_.debugWindow);
+  debugWindow_.SetCommand1Handler(
+      [this] { Deliver("Command1", [this] { calculator_.ResetFromDebugWindow(); }); });
 
   setWindowTitle(QStringLiteral("Kalvoro"));
   setWindowIcon(AppIcon());
@@ -67,12 +75,8 @@ QtCalcWindow::QtCalcWindow()
   // The window holds no controls, so it keeps the focus and every key reaches it.
   setFocusPolicy(Qt::StrongFocus);
 
-  const double twipsPerPixel = 1440.0 / logicalDpi_;
-  const auto pixels = [twipsPerPixel](int twips) {
-    return static_cast<int>(std::lround(twips / twipsPerPixel));
-  };
-  resize(pixels(kClientWidthTwips), pixels(kClientHeightTwips));
-  move(pixels(kLeftTwips), pixels(kTopTwips));
+  resize(Pixels(kClientWidthTwips), Pixels(kClientHeightTwips));
+  move(Pixels(kLeftTwips), Pixels(kTopTwips));
   FitCanvas();
   canvas_.SetChangeListener([this](const QRect& rect) { Repaint(rect); });
 
@@ -81,6 +85,20 @@ QtCalcWindow::QtCalcWindow()
   connect(&timer1_, &QTimer::timeout, this,
           [this] { Deliver("Timer1", [this] { calculator_.TimerTick(); }); });
   timer1_.start();
+
+  // Requests within the second are one save; a later request does not put it off.
+  saveTimer_.setObjectName(QStringLiteral("SettingsSave"));
+  saveTimer_.setSingleShot(true);
+  saveTimer_.setInterval(kSaveDelayMs);
+  connect(&saveTimer_, &QTimer::timeout, this, [this] { SaveSettingsNow(); });
+  // The desktop session may end the program without closing the window, and so may a quit from
+  // elsewhere in the application: the settings are saved all the same.
+#if QT_CONFIG(sessionmanager)
+  connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { SaveSettingsNow(); });
+#endif
+  connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!calculator_.Ended()) SaveSettingsNow();
+  });
 
   Deliver("Load", [this] { calculator_.Load(); });
 }
@@ -106,6 +124,75 @@ void QtCalcWindow::FitCanvas() {
   if (canvas_.Width() != width() || canvas_.Height() != height()) {
     canvas_.Resize(width(), height());
   }
+}
+
+void QtCalcWindow::ClientSizeChanged() {
+  FitCanvas();
+  Deliver("Resize", [this] { calculator_.Resize(); });
+}
+
+int QtCalcWindow::Pixels(int twips) const {
+  return static_cast<int>(
+      std::clamp<long>(std::lround(twips / twipsPerPixel_), -kMaxPlace, kMaxPlace));
+}
+
+int QtCalcWindow::Twips(int pixels) const {
+  return static_cast<int>(std::lround(pixels * twipsPerPixel_));
+}
+
+void QtCalcWindow::ResizeClient(int width, int height) {
+  const QSize before = size();
+  resize(std::clamp(width, 1, kMaxClientSide), std::clamp(height, 1, kMaxClientSide));
+  // A shown window has had its resize event by now; a hidden one gets it only when shown, but
+  // the settings file sizes the window while it loads, before that.
+  if (!isVisible() && size() != before) ClientSizeChanged();
+}
+
+void QtCalcWindow::AdoptFrame() {
+  if (frameKnown_ || !isVisible()) return;
+  const QSize frame = frameGeometry().size() - size();
+  if (frame.isNull()) return;
+  frameKnown_ = true;
+  if (const std::optional<QSize> outer = std::exchange(outerBeforeFrame_, std::nullopt)) {
+    ResizeClient(outer->width() - frame.width(), outer->height() - frame.height());
+  }
+}
+
+void QtCalcWindow::MoveFrame(int left, int top) {
+  // A window's pos() is its frame's top-left.
+  move(left, top);
+  if (!placeCheckPending_) {
+    placeCheckPending_ = true;
+    QMetaObject::invokeMethod(this, &QtCalcWindow::KeepOnScreen, Qt::QueuedConnection);
+  }
+}
+
+void QtCalcWindow::KeepOnScreen() {
+  if (!placeCheckPending_) return;
+  placeCheckPending_ = false;
+  const QRect frame = frameGeometry();
+  const QScreen* nearest = nullptr;
+  double nearestDistance = 0;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    if (area.intersects(frame)) return;
+    const double dx = std::max({0, area.left() - frame.right(), frame.left() - area.right()});
+    const double dy = std::max({0, area.top() - frame.bottom(), frame.top() - area.bottom()});
+    const double distance = dx * dx + dy * dy;
+    if (!nearest || distance < nearestDistance) {
+      nearest = screen;
+      nearestDistance = distance;
+    }
+  }
+  if (!nearest) return;
+  // Wholly inside the screen along each side it fits; along one it does not, at the screen's
+  // start, so the title bar stays within reach.
+  const QRect area = nearest->availableGeometry();
+  const auto place = [](int at, int size, int start, int length) {
+    return size <= length ? std::clamp(at, start, start + length - size) : start;
+  };
+  move(place(frame.left(), frame.width(), area.left(), area.width()),
+       place(frame.top(), frame.height(), area.top(), area.height()));
 }
 
 void QtCalcWindow::Repaint(const QRect& rect) {
@@ -158,6 +245,44 @@ void QtCalcWindow::SetWindowState(WindowState state) {
   if (state == WindowState::Minimized) states |= Qt::WindowMinimized;
   if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
   if (states != windowState()) setWindowState(states);
+}
+
+int QtCalcWindow::OuterWidthTwips() const {
+  return Twips(frameGeometry().width());
+}
+
+int QtCalcWindow::OuterHeightTwips() const {
+  return Twips(frameGeometry().height());
+}
+
+int QtCalcWindow::LeftTwips() const {
+  return Twips(frameGeometry().left());
+}
+
+int QtCalcWindow::TopTwips() const {
+  return Twips(frameGeometry().top());
+}
+
+// The frame is what frameGeometry() adds to the client: nothing before the window was first
+// shown, the last known frame after.
+void QtCalcWindow::SetOuterWidthTwips(int twips) {
+  const QRect frame = frameGeometry();
+  if (!frameKnown_) outerBeforeFrame_ = QSize(Pixels(twips), frame.height());
+  ResizeClient(Pixels(twips) - (frame.width() - width()), height());
+}
+
+void QtCalcWindow::SetOuterHeightTwips(int twips) {
+  const QRect frame = frameGeometry();
+  if (!frameKnown_) outerBeforeFrame_ = QSize(frame.width(), Pixels(twips));
+  ResizeClient(width(), Pixels(twips) - (frame.height() - height()));
+}
+
+void QtCalcWindow::SetLeftTwips(int twips) {
+  MoveFrame(Pixels(twips), frameGeometry().top());
+}
+
+void QtCalcWindow::SetTopTwips(int twips) {
+  MoveFrame(frameGeometry().left(), Pixels(twips));
 }
 
 void QtCalcWindow::FillBox(int left, int top, int width, int height) {
@@ -223,9 +348,22 @@ int QtCalcWindow::InputMethodStatus() const {
 void QtCalcWindow::EndProgram() {
   exitRequested_ = true;
   timer1_.stop();
+  saveTimer_.stop();
   if (QWidget* debug = debugWindow_.Window()) debug->hide();
   hide();
   QCoreApplication::exit(0);
+}
+
+void QtCalcWindow::ScheduleSettingsSave() {
+  if (!saveTimer_.isActive()) saveTimer_.start();
+}
+
+bool QtCalcWindow::SaveSettingsNow() {
+  saveTimer_.stop();
+  bool saved = false;
+  Deliver("SaveSettings", [&] { saved = calculator_.SaveSettingsNow(); });
+  if (!saved) std::fprintf(stderr, "kalvoro: the settings file could not be written\n");
+  return saved;
 }
 
 QVariant QtCalcWindow::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -248,15 +386,28 @@ void QtCalcWindow::paintEvent(QPaintEvent* event) {
 
 void QtCalcWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  FitCanvas();
-  Deliver("Resize", [this] { calculator_.Resize(); });
+  AdoptFrame();
+  ClientSizeChanged();
+}
+
+void QtCalcWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  AdoptFrame();
+}
+
+void QtCalcWindow::showEvent(QShowEvent* event) {
+  KeepOnScreen();
+  QWidget::showEvent(event);
+  AdoptFrame();
+  // The frame may come only once the system has put the window up.
+  if (!frameKnown_) {
+    QMetaObject::invokeMethod(this, &QtCalcWindow::AdoptFrame, Qt::QueuedConnection);
+  }
 }
 
 void QtCalcWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange) return;
-  FitCanvas();
-  Deliver("Resize", [this] { calculator_.Resize(); });
+  if (event->type() == QEvent::WindowStateChange) ClientSizeChanged();
 }
 
 void QtCalcWindow::keyPressEvent(QKeyEvent* event) {

@@ -11,16 +11,24 @@
 
 namespace kalvoro {
 
-// The window itself, which remembers whether anything ever showed it.
+// The window itself, which remembers whether anything ever showed it and brings its boxes up
+// to date when shown.
 class QtDebugWindow::Form : public QWidget {
  public:
+  explicit Form(QtDebugWindow& owner) : owner_(owner) {}
+
   bool everShown = false;
 
  protected:
   void showEvent(QShowEvent* event) override {
     everShown = true;
+    owner_.Refresh();
+    owner_.FillText1();
     QWidget::showEvent(event);
   }
+
+ private:
+  QtDebugWindow& owner_;
 };
 
 namespace {
@@ -52,7 +60,7 @@ void QtDebugWindow::Create() {
     control->setGeometry(pixels(r.left), pixels(r.top), pixels(r.width), pixels(r.height));
   };
 
-  window_ = std::make_unique<Form>();
+  window_ = std::make_unique<Form>(*this);
   // A fixed dialog without minimise and maximise buttons, kept out of the task bar.
   window_->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -80,14 +88,19 @@ void QtDebugWindow::Create() {
   command1_ = new QPushButton(QStringLiteral("Command1"), window_.get());
   command1_->setEnabled(false);  // nothing enables it
   place(command1_, {0, 6960, 975, 495});
+  QObject::connect(command1_, &QPushButton::clicked, [this] {
+    if (command1Handler_) command1Handler_();
+  });
   text2_ = new QLineEdit(QStringLiteral("Text2"), window_.get());
   place(text2_, {1200, 7080, 1335, 375});
 }
 
 void QtDebugWindow::ControlChanged(DebugControl control) {
   if (!window_) Create();
-  // The trace box is filled elsewhere.
-  if (control == DebugControl::Text1) return;
+  if (control == DebugControl::Text1) {
+    text1Dirty_ = true;
+    return;
+  }
   dirty_[Index(control)] = true;
   // One refresh after the current event, whatever the number of writes: a full redraw writes
   // labLocate once per cell.
@@ -115,6 +128,20 @@ void QtDebugWindow::Refresh() {
     labels_[i]->adjustSize();  // the labels size themselves to their text
     ++labelUpdates_;
   }
+}
+
+QString QtDebugWindow::Text1PlainText() const {
+  if (!contents_) return QString();
+  return QString::fromStdU16String(contents_->Text1PlainText());
+}
+
+void QtDebugWindow::FillText1() {
+  if (!text1_ || !text1Dirty_) return;
+  text1Dirty_ = false;
+  // The trace's lines end in CR LF; the box keeps lines of its own.
+  QString text = Text1PlainText();
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text1_->setPlainText(text);
 }
 
 bool QtDebugWindow::EverShown() const {

@@ -1,12 +1,17 @@
 // The hidden debug window "watch" over Qt. It is created on the first write to one of its
 // controls and is never shown; writes are cheap because the labels are refreshed once, after
-// the event that wrote them, however many writes that event made.
+// the event that wrote them, however many writes that event made. Text1's plain text is the
+// evaluation trace, which may grow to hundreds of megabytes: the box is filled only when the
+// window is shown or when asked to, never on a change.
 #pragma once
 
+#include <QString>
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "debugwin/watch.h"
 #include "platform/debug_window_host.h"
@@ -27,14 +32,20 @@ class QtDebugWindow : public DebugWindowHost {
   QtDebugWindow(const QtDebugWindow&) = delete;
   QtDebugWindow& operator=(const QtDebugWindow&) = delete;
 
-  // Where the labels' texts are read from; set once the calculator exists.
+  // Where the labels' texts and the trace are read from; set once the calculator exists.
   void SetContents(const watch* contents) { contents_ = contents; }
+  // What pressing Command1 runs.
+  void SetCommand1Handler(std::function<void()> handler) { command1Handler_ = std::move(handler); }
 
   void Create() override;
   void ControlChanged(DebugControl control) override;
 
   // Copies the changed texts into the controls now rather than after the current event.
   void Refresh();
+  // Text1's plain text, the whole trace; it costs the trace's size.
+  QString Text1PlainText() const;
+  // Puts the trace into the Text1 box if it changed since the box was last filled.
+  void FillText1();
 
   // --- For tests. ---
   bool Created() const { return window_ != nullptr; }
@@ -45,6 +56,8 @@ class QtDebugWindow : public DebugWindowHost {
   QLabel* LabLocate() const { return labels_[Index(DebugControl::LabLocate)]; }
   QLabel* TxtbWidth() const { return labels_[Index(DebugControl::TxtbWidth)]; }
   QLabel* TxtbHeight() const { return labels_[Index(DebugControl::TxtbHeight)]; }
+  QPlainTextEdit* Text1() const { return text1_; }
+  QPushButton* Command1() const { return command1_; }
 
  private:
   class Form;
@@ -59,6 +72,8 @@ class QtDebugWindow : public DebugWindowHost {
   QPushButton* command1_ = nullptr;
   QLineEdit* text2_ = nullptr;
   std::array<bool, kLabels> dirty_{};
+  bool text1Dirty_ = false;
+  std::function<void()> command1Handler_;
   QTimer refreshTimer_;
   bool refreshPending_ = false;
   int labelUpdates_ = 0;

@@ -107,5 +107,47 @@ TEST_F(QtDebugWindowTest, IsNeverShown) {
   EXPECT_FALSE(host.Window()->testAttribute(Qt::WA_WState_Created));
 }
 
+TEST_F(QtDebugWindowTest, Text1IsTheTraceAndIsFilledOnlyWhenShownOrAsked) {
+  EvaluationTrace trace;
+  contents.AttachText1(trace);
+  for (int i = 0; i < 200; ++i) {
+    trace.TraceCall(u"1+2", 1);
+    trace.WriteSeparator();
+    contents.Text1Changed();
+  }
+  ProcessEvents();
+  const QString expected = QString::fromStdU16String(trace.Text());
+  EXPECT_EQ(host.Text1PlainText(), expected);
+  ASSERT_NE(host.Text1(), nullptr);
+  EXPECT_TRUE(host.Text1()->toPlainText().isEmpty());
+
+  // The box keeps lines of its own, without the CR.
+  QString lines = expected;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  host.FillText1();
+  EXPECT_EQ(host.Text1()->toPlainText(), lines);
+
+  // Were the window ever shown, it would show the trace as it stands.
+  trace.TraceCall(u"x", 1);
+  contents.Text1Changed();
+  host.Window()->show();
+  lines = QString::fromStdU16String(trace.Text()).replace(QStringLiteral("\r\n"), "\n");
+  EXPECT_EQ(host.Text1()->toPlainText(), lines);
+  host.Window()->hide();
+}
+
+TEST_F(QtDebugWindowTest, Command1RunsItsHandlerOnlyWhenPressable) {
+  int presses = 0;
+  host.SetCommand1Handler([&] { ++presses; });
+  contents.SetLabLocate(u"0");
+  QPushButton* command1 = host.Command1();
+  ASSERT_NE(command1, nullptr);
+  command1->click();
+  EXPECT_EQ(presses, 0);
+  command1->setEnabled(true);
+  command1->click();
+  EXPECT_EQ(presses, 1);
+}
+
 }  // namespace
 }  // namespace kalvoro

@@ -69,7 +69,8 @@ TEST(WindowAgreementTest, TheSameKeysLeaveTheSameBoardAndPicture) {
       u"x=5\rx*x\r\r1/0\rpi=3\rsin=1\rx0=1\r2^10\r",
   };
   for (const std::u16string& session : sessions) {
-    QtCalcWindow window;
+    MemorySettingsStore settings;
+    QtCalcWindow window(settings);
     window.show();
     QCoreApplication::processEvents();
     HeadlessWindowHost host(window.ClientWidth(), window.ClientHeight());

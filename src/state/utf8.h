@@ -1,4 +1,4 @@
-// UTF-8 at the edges of the headless runner: scripts come in as UTF-8, output goes out as UTF-8.
+// UTF-8 at the program's edges: the settings file, scripts and output of the headless runner.
 #pragma once
 
 #include <optional>
@@ -9,6 +9,9 @@ namespace kalvoro {
 
 // Decodes UTF-8 into UTF-16; nothing when the bytes are not well-formed UTF-8.
 std::optional<std::u16string> DecodeUtf8(std::string_view bytes);
+
+// Decodes UTF-8 into UTF-16, each byte that is not part of well-formed UTF-8 becoming U+FFFD.
+std::u16string DecodeUtf8Lenient(std::string_view bytes);
 
 // Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
 std::string EncodeUtf8(std::u16string_view text);

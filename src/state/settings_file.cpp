@@ -1,0 +1,212 @@
+#include "state/settings_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "calc/value_text.h"
+#include "state/utf8.h"
+
+namespace kalvoro {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+// No line the program writes comes near this; a longer one is junk and is not kept.
+constexpr std::size_t kMaxLineLength = 1 << 20;
+
+void WriteQuoted(std::ostream& out, std::u16string_view text) {
+  out << '"' << EncodeUtf8(text) << '"';
+}
+
+void WriteNumber(std::ostream& out, long long number) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  out.write(buffer, result.ptr - buffer);
+}
+
+// Numbers go out in their text form, which always uses "." and never a thousands separator.
+void WriteValue(std::ostream& out, const Value& value) {
+  switch (value.Kind()) {
+    case VarKind::Empty:
+      break;
+    case VarKind::Null:
+      out << "#NULL#";
+      break;
+    case VarKind::Boolean:
+      out << (value.BooleanValue() ? "#TRUE#" : "#FALSE#");
+      break;
+    case VarKind::String:
+      WriteQuoted(out, value.StringValue());
+      break;
+    default:
+      out << EncodeUtf8(ToText(value));
+      break;
+  }
+}
+
+struct Field {
+  std::u16string text;
+  bool quoted = false;
+};
+
+// The fields of one line: spaces before a field are skipped; a quoted field runs to its closing
+// quote, any other to the next comma or the line's end.
+std::vector<Field> SplitFields(std::u16string_view line) {
+  std::vector<Field> fields;
+  std::size_t at = 0;
+  for (;;) {
+    while (at < line.size() && line[at] == u' ') ++at;
+    Field field;
+    if (at < line.size() && line[at] == u'"') {
+      const std::size_t close = line.find(u'"', at + 1);
+      field.quoted = true;
+      field.text = line.substr(at + 1, close == std::u16string_view::npos ? close : close - at - 1);
+      at = close == std::u16string_view::npos ? line.size() : close + 1;
+      at = std::min(line.find(u',', at), line.size());
+    } else {
+      const std::size_t comma = std::min(line.find(u',', at), line.size());
+      std::u16string_view text = line.substr(at, comma - at);
+      while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+      field.text = text;
+      at = comma;
+    }
+    fields.push_back(std::move(field));
+    if (at >= line.size()) return fields;
+    ++at;  // the comma
+  }
+}
+
+// A plain decimal number as the file holds it; the parse is strict so junk is not taken for one.
+std::optional<double> ReadDecimal(std::u16string_view text) {
+  std::string ascii;
+  for (char16_t c : text) {
+    const bool allowed = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' ||
+                         c == u'e' || c == u'E';
+    if (!allowed) return std::nullopt;
+    ascii.push_back(static_cast<char>(c));
+  }
+  const char* first = ascii.data();
+  const char* last = first + ascii.size();
+  if (first != last && *first == '+') ++first;
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Whole numbers come back as the smallest integer kind that holds them, others as Double: equal
+// to what was written either way.
+std::optional<Value> ReadValue(const Field& field) {
+  if (field.quoted) return Value::String(field.text);
+  if (field.text.empty()) return Value::Empty();
+  if (field.text == u"#TRUE#") return Value::Boolean(true);
+  if (field.text == u"#FALSE#") return Value::Boolean(false);
+  if (field.text == u"#NULL#") return Value::Null();
+  const std::optional<double> number = ReadDecimal(field.text);
+  if (!number) return std::nullopt;
+  const bool whole = field.text.find_first_of(u".eE") == std::u16string::npos;
+  if (whole && *number >= -32768 && *number <= 32767) {
+    return Value::Integer(static_cast<std::int16_t>(*number));
+  }
+  if (whole && *number >= -2147483648.0 && *number <= 2147483647.0) {
+    return Value::Long(static_cast<std::int32_t>(*number));
+  }
+  return Value::Double(*number);
+}
+
+std::optional<int> ReadGeometry(const Field& field) {
+  if (field.quoted) return std::nullopt;
+  const std::optional<double> number = ReadDecimal(field.text);
+  if (!number || std::fabs(*number) > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(std::lround(*number));
+}
+
+// Splits the input into lines at CR LF, LF or CR. A line too long to be anything the program
+// wrote counts as a line but yields nothing.
+std::vector<std::optional<std::u16string>> ReadLines(std::istream& in) {
+  std::vector<std::optional<std::u16string>> lines;
+  std::string line;
+  bool tooLong = false;
+  auto finish = [&] {
+    lines.push_back(tooLong ? std::nullopt : std::optional(DecodeUtf8Lenient(line)));
+    line.clear();
+    tooLong = false;
+  };
+  char c = 0;
+  while (static_cast<int>(lines.size()) < kSettingsLineCount && in.get(c)) {
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && in.peek() == '\n') in.get(c);
+      finish();
+    } else if (line.size() < kMaxLineLength) {
+      line.push_back(c);
+    } else {
+      tooLong = true;
+    }
+  }
+  if (!line.empty() && static_cast<int>(lines.size()) < kSettingsLineCount) finish();
+  return lines;
+}
+
+bool IsOutputBase(std::u16string_view radix) {
+  return radix == u"d" || radix == u"h" || radix == u"o" || radix == u"b";
+}
+
+}  // namespace
+
+void WriteSettings(std::ostream& out, const WindowGeometry& geometry,
+                   std::u16string_view radixMode,
+                   const std::array<VarEntry, modState::kEntryCount>& varTable) {
+  WriteNumber(out, geometry[0]);
+  out << kLineEnd;
+  WriteNumber(out, geometry[1]);
+  out << ',';  // the height's field ends with a separator: the left follows on its line
+  WriteNumber(out, geometry[2]);
+  out << kLineEnd;
+  WriteNumber(out, geometry[3]);
+  out << kLineEnd;
+  WriteQuoted(out, radixMode);
+  out << kLineEnd;
+  for (const VarEntry& entry : varTable) {
+    WriteQuoted(out, entry.name);
+    out << kLineEnd;
+    WriteValue(out, entry.value);
+    out << kLineEnd;
+  }
+}
+
+StoredSettings ReadSettings(std::istream& in) {
+  StoredSettings settings;
+  const std::vector<std::optional<std::u16string>> lines = ReadLines(in);
+  auto fieldsOf = [&lines](int index) {
+    const bool readable = index < static_cast<int>(lines.size()) && lines[index].has_value();
+    return readable ? SplitFields(*lines[index]) : std::vector<Field>();
+  };
+
+  const std::vector<Field> width = fieldsOf(0);
+  const std::vector<Field> heightAndLeft = fieldsOf(1);
+  const std::vector<Field> top = fieldsOf(2);
+  if (!width.empty()) settings.geometry[0] = ReadGeometry(width[0]);
+  if (!heightAndLeft.empty()) settings.geometry[1] = ReadGeometry(heightAndLeft[0]);
+  if (heightAndLeft.size() > 1) settings.geometry[2] = ReadGeometry(heightAndLeft[1]);
+  if (!top.empty()) settings.geometry[3] = ReadGeometry(top[0]);
+
+  // Any other output base would print no result at all, so only the four are taken.
+  const std::vector<Field> radix = fieldsOf(3);
+  if (!radix.empty() && IsOutputBase(radix[0].text)) settings.radixMode = radix[0].text;
+
+  // What is missing or unreadable keeps its first-run name or value.
+  for (int i = 0; i < static_cast<int>(modState::kEntryCount); ++i) {
+    VarEntry& entry = settings.varTable[static_cast<std::size_t>(i)];
+    const std::vector<Field> name = fieldsOf(4 + 2 * i);
+    if (!name.empty() && (name[0].quoted || !name[0].text.empty())) entry.name = name[0].text;
+    const std::vector<Field> value = fieldsOf(5 + 2 * i);
+    if (!value.empty()) {
+      if (std::optional<Value> read = ReadValue(value[0])) entry.value = *read;
+    }
+  }
+  return settings;
+}
+
+}  // namespace kalvoro

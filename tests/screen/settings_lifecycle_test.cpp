@@ -1,0 +1,138 @@
+// Start-up reads the settings file, closing and "exit" write it, and a change is saved soon.
+#include <gtest/gtest.h>
+
+#include "calc/value_text.h"
+#include "interpreter/calculator.h"
+#include "support/fake_window_host.h"
+#include "support/recording_settings_store.h"
+#include "support/rows.h"
+#include "support/typing.h"
+
+namespace kalvoro {
+namespace {
+
+class SettingsLifecycleTest : public ::testing::Test {
+ protected:
+  SettingsLifecycleTest() {
+    host.onResize = [this] { calc.Resize(); };
+  }
+
+  // A file saved by another calculator that ran the given keys.
+  static std::string SavedAfter(std::u16string_view keys, int clientWidth = 178) {
+    FakeWindowHost otherHost(clientWidth, 186);
+    FakeDebugWindowHost otherDebug;
+    RecordingSettingsStore otherStore;
+    Calculator other(otherHost, otherDebug, otherStore);
+    other.Load();
+    Type(other, keys);
+    other.Unload();
+    return *otherStore.file;
+  }
+
+  FakeWindowHost host{178, 186};
+  FakeDebugWindowHost debugHost;
+  RecordingSettingsStore store;
+  Calculator calc{host, debugHost, store};
+};
+
+TEST_F(SettingsLifecycleTest, AFirstRunStartsFromDefaultsAndTheDesignGeometry) {
+  calc.Load();
+  EXPECT_EQ(calc.variables.radixMode, u"d");
+  EXPECT_EQ(calc.variables.varTable[0].name, u"ans");
+  EXPECT_EQ(ToText(calc.variables.LookupVariable(u"pi")), u"3.141592654");
+  EXPECT_EQ(host.clientWidth, 178);
+  EXPECT_EQ(host.left, 1320);
+  EXPECT_EQ(store.writes, 0);
+}
+
+TEST_F(SettingsLifecycleTest, StartUpRestoresWhatTheLastRunSaved) {
+  store.file = SavedAfter(u"x=12.5\rseth\r255\r", 320);
+  calc.Load();
+  EXPECT_EQ(calc.variables.radixMode, u"h");
+  EXPECT_EQ(host.title, u"Kalvoro v1.00 (16進数)");
+  EXPECT_EQ(ToText(calc.variables.LookupVariable(u"x")), u"12.5");
+  EXPECT_EQ(ToText(calc.variables.LookupVariable(u"ans")), u"255");
+  // The stored size resized the window during Load; the grid follows it.
+  EXPECT_EQ(host.clientWidth, 320);
+  EXPECT_EQ(calc.screen.bWidth, 40);
+  EXPECT_EQ(calc.screen.board.size(), 40u * 13 + 1);
+}
+
+TEST_F(SettingsLifecycleTest, ClosingWhileMinimisedSavesTheNormalWindow) {
+  calc.Load();
+  host.state = WindowState::Minimized;
+  WindowState stateWhenSaved = WindowState::Minimized;
+  store.onWrite = [&] { stateWhenSaved = host.state; };
+  calc.Unload();
+  EXPECT_EQ(stateWhenSaved, WindowState::Normal);
+  EXPECT_EQ(store.writes, 1);
+  EXPECT_TRUE(host.ended);
+}
+
+TEST_F(SettingsLifecycleTest, ClosingEndsEvenWhenTheFileCannotBeWritten) {
+  calc.Load();
+  store.writable = false;
+  calc.Unload();
+  EXPECT_TRUE(host.ended);
+}
+
+TEST_F(SettingsLifecycleTest, ExitWritesOnceAndEndsAtOnce) {
+  calc.Load();
+  Type(calc, u"x=7\rexit\r");
+  EXPECT_EQ(store.writes, 1);
+  EXPECT_TRUE(calc.Ended());
+  EXPECT_EQ(calc.screen.locate, 22 + 4);  // no new row after it
+  calc.Unload();
+  EXPECT_EQ(store.writes, 1);
+  EXPECT_NE(store.file->find("\"x\"\r\n7\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsLifecycleTest, ExitThatCannotWriteReportsAndKeepsRunning) {
+  calc.Load();
+  store.writable = false;
+  Type(calc, u"exit\r");
+  EXPECT_FALSE(calc.Ended());
+  std::u16string firstRow;
+  for (int i = 0; i < 22; ++i) {
+    const std::int16_t code = calc.screen.board[i];
+    firstRow += code == 13 ? u'¶' : static_cast<char16_t>(code);
+  }
+  EXPECT_EQ(firstRow, Row(u"exit EX Error"));
+  EXPECT_EQ(calc.screen.locate, 22);
+}
+
+TEST_F(SettingsLifecycleTest, ChangesAskForASaveAndOtherStatementsDoNot) {
+  calc.Load();
+  struct Case {
+    std::u16string keys;
+    bool changes;
+  };
+  const Case cases[] = {{u"x=5\r", true},  {u"1+2\r", true},   {u"\r", false},
+                        {u"seth\r", true}, {u"cls\r", false},  {u"clear\r", true},
+                        {u"abc\b\b\b", false},   {u"sin=1\r", false}};
+  for (const Case& c : cases) {
+    const int before = host.saveRequests;
+    Type(calc, c.keys);
+    EXPECT_EQ(host.saveRequests - before, c.changes ? 1 : 0)
+        << std::string(c.keys.begin(), c.keys.end());
+  }
+  EXPECT_TRUE(calc.SaveSettingsNow());
+  store.writable = false;
+  EXPECT_FALSE(calc.SaveSettingsNow());
+}
+
+TEST_F(SettingsLifecycleTest, TheDebugResetFreesUserVariablesSavesAndLoads) {
+  calc.Load();
+  Type(calc, u"x=5\ry=6\r2*3\rseto\r");
+  calc.ResetFromDebugWindow();
+  EXPECT_EQ(store.writes, 1);
+  EXPECT_EQ(calc.variables.varTable[2].name, u"");
+  EXPECT_EQ(ToText(calc.variables.LookupVariable(u"ans")), u"6");
+  EXPECT_EQ(calc.variables.radixMode, u"o");
+  const std::string saved = *store.file;
+  EXPECT_NE(saved.find("\"ans\"\r\n6\r\n\"pi\"\r\n3.141592654\r\n\"\"\r\n0\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kalvoro

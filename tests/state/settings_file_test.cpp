@@ -1,0 +1,235 @@
+#include "state/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calc/value_text.h"
+
+namespace kalvoro {
+namespace {
+
+using Table = std::array<VarEntry, modState::kEntryCount>;
+
+std::string Write(const WindowGeometry& geometry, std::u16string_view radix, const Table& table) {
+  std::ostringstream out;
+  WriteSettings(out, geometry, radix, table);
+  return out.str();
+}
+
+StoredSettings Read(const std::string& bytes) {
+  std::istringstream in(bytes);
+  return ReadSettings(in);
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  EXPECT_EQ(start, bytes.size()) << "every line ends with CR LF";
+  return lines;
+}
+
+std::string Describe(const Value& v) {
+  const std::u16string text = v.IsNull() ? u"" : ToText(v);
+  return std::string(KindName(v.Kind())) + " " + std::string(text.begin(), text.end());
+}
+
+TEST(SettingsFileTest, WritesTheFiveHundredSixteenLinesOfTheFormat) {
+  Table table = modState::FirstRunTable();
+  table[0].value = Value::Integer(42);
+  table[2] = VarEntry{u"x", Value::Double(12.5)};
+  const std::vector<std::string> lines = Lines(Write({2670, 2790, 1320, 2265}, u"d", table));
+  ASSERT_EQ(lines.size(), 516u);
+  const std::vector<std::string> head(lines.begin(), lines.begin() + 12);
+  EXPECT_EQ(head,
+            (std::vector<std::string>{"2670", "2790,1320", "2265", "\"d\"", "\"ans\"", "42",
+                                      "\"pi\"", "3.141592654", "\"x\"", "12.5", "\"\"", "0"}));
+  for (std::size_t i = 12; i < lines.size(); i += 2) {
+    EXPECT_EQ(lines[i], "\"\"");
+    EXPECT_EQ(lines[i + 1], "0");
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i != 1) {
+      EXPECT_EQ(lines[i].find(','), std::string::npos) << i;
+    }
+  }
+}
+
+TEST(SettingsFileTest, RoundTripKeepsGeometryBaseNamesAndValues) {
+  struct Case {
+    Value written;
+    VarKind readKind;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {Value::Integer(-5), VarKind::Integer, u"-5"},
+      {Value::Long(100000), VarKind::Long, u"100000"},
+      {Value::Double(1.0 / 3), VarKind::Double, u"0.333333333333333"},
+      {Value::Double(-0.25), VarKind::Double, u"-0.25"},
+      {Value::Double(1e15), VarKind::Double, u"1E+15"},
+      {Value::Double(-1.5e-300), VarKind::Double, u"-1.5E-300"},
+      {Value::Double(12), VarKind::Integer, u"12"},
+      {Value::Double(4294967296.0), VarKind::Double, u"4294967296"},
+      {Value::Single(0.1f), VarKind::Double, u"0.1"},
+      {Value::FromCurrency(Currency{-9223372036854775807}), VarKind::Double, u"-922337203685478"},
+      {Value::FromCurrency(Currency{12345}), VarKind::Double, u"1.2345"},
+      {Value::String(u"text, with comma"), VarKind::String, u"text, with comma"},
+      {Value::String(u""), VarKind::String, u""},
+      {Value::Empty(), VarKind::Empty, u""},
+      {Value::Boolean(true), VarKind::Boolean, u"True"},
+  };
+  Table table = modState::FirstRunTable();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    table[i + 2] =
+        VarEntry{u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i)), cases[i].written};
+  }
+  const StoredSettings read = Read(Write({40000, 2790, -70000, 2265}, u"h", table));
+  EXPECT_EQ(read.geometry[0], 40000);  // beyond 16 bits is kept
+  EXPECT_EQ(read.geometry[1], 2790);
+  EXPECT_EQ(read.geometry[2], -70000);
+  EXPECT_EQ(read.geometry[3], 2265);
+  EXPECT_EQ(read.radixMode, u"h");
+  EXPECT_EQ(read.varTable[0].name, u"ans");
+  EXPECT_EQ(read.varTable[1].name, u"pi");
+  EXPECT_EQ(Describe(read.varTable[1].value), "Double 3.141592654");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const VarEntry& entry = read.varTable[i + 2];
+    EXPECT_EQ(entry.name, table[i + 2].name);
+    EXPECT_EQ(entry.value.Kind(), cases[i].readKind) << i;
+    EXPECT_EQ(entry.value.IsNull() ? u"" : ToText(entry.value), cases[i].text) << i;
+  }
+}
+
+// A process locale with "," as its decimal point changes nothing in the file.
+TEST(SettingsFileTest, TheLocaleDoesNotReachTheFile) {
+  struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  Table table = modState::FirstRunTable();
+  table[2] = VarEntry{u"x", Value::Double(1234.5)};
+  const std::string plain = Write({12000, 2790, 1320, 2265}, u"d", table);
+  const std::locale previous = std::locale::global(std::locale(std::locale(), new CommaDecimal));
+  const std::string localized = Write({12000, 2790, 1320, 2265}, u"d", table);
+  const StoredSettings read = Read(plain);
+  std::locale::global(previous);
+  EXPECT_EQ(localized, plain);
+  EXPECT_EQ(ToText(read.varTable[2].value), u"1234.5");
+  EXPECT_EQ(read.geometry[0], 12000);
+}
+
+struct MalformedCase {
+  const char* what;
+  std::string bytes;
+  std::array<std::optional<int>, 4> geometry;
+  std::u16string radixMode;
+  std::u16string ansName;
+  std::string ansValue;
+  std::u16string thirdName;
+  std::string thirdValue;
+};
+
+class MalformedFiles : public ::testing::TestWithParam<MalformedCase> {};
+
+// What can be read is taken; the rest keeps a first run's settings.
+TEST_P(MalformedFiles, GiveWhatCouldBeReadAndDefaultsForTheRest) {
+  const MalformedCase& c = GetParam();
+  const StoredSettings read = Read(c.bytes);
+  EXPECT_EQ(read.geometry, c.geometry);
+  EXPECT_EQ(read.radixMode, c.radixMode);
+  EXPECT_EQ(read.varTable[0].name, c.ansName);
+  EXPECT_EQ(Describe(read.varTable[0].value), c.ansValue);
+  EXPECT_EQ(read.varTable[2].name, c.thirdName);
+  EXPECT_EQ(Describe(read.varTable[2].value), c.thirdValue);
+  EXPECT_EQ(read.varTable[1].name, u"pi");
+}
+
+const std::string kJunk("\x00\xff\xfe\x01\r\x80\x81\n\x1b[2J,,,\"", 18);
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, MalformedFiles,
+    ::testing::Values(
+        MalformedCase{"empty", "", {}, u"d", u"ans", "Integer 0", u"", "Integer 0"},
+        MalformedCase{"geometry only",
+                      "100\r\n200,300\r\n400\r\n",
+                      {100, 200, 300, 400},
+                      u"d",
+                      u"ans",
+                      "Integer 0",
+                      u"",
+                      "Integer 0"},
+        MalformedCase{"LF line ends and a short table",
+                      "100\n200,300\n400\n\"o\"\n\"ans\"\n7\n\"pi\"\n3\n\"x\"\n",
+                      {100, 200, 300, 400},
+                      u"o",
+                      u"ans",
+                      "Integer 7",
+                      u"x",
+                      "Integer 0"},
+        MalformedCase{"geometry that is no number",
+                      "wide\r\n2790\r\n\"x\"\r\n\"b\"\r\n",
+                      {std::nullopt, 2790, std::nullopt, std::nullopt},
+                      u"b",
+                      u"ans",
+                      "Integer 0",
+                      u"",
+                      "Integer 0"},
+        MalformedCase{
+            "an unreadable value",
+            "1\r\n2,3\r\n4\r\n\"d\"\r\n\"ans\"\r\nforty\r\n\"pi\"\r\n3\r\n\"y\"\r\n1e5x\r\n",
+            {1, 2, 3, 4},
+            u"d",
+            u"ans",
+            "Integer 0",
+            u"y",
+            "Integer 0"},
+        MalformedCase{"unquoted names and spaces before fields",
+                      "  1\r\n 2 , 3\r\n4\r\n d\r\n  ans  \r\n  5\r\npi\r\n3\r\nz\r\n\"q\"\r\n",
+                      {1, 2, 3, 4},
+                      u"d",
+                      u"ans",
+                      "Integer 5",
+                      u"z",
+                      "String q"},
+        // Junk names are kept as they read: no variable can be looked up under them.
+        MalformedCase{
+            "binary junk", kJunk + kJunk, {}, u"d", u"\x1b[2J", "Integer 0", u"", "Integer 0"},
+        MalformedCase{"an output base that is none of the four",
+                      "1\r\n2,3\r\n4\r\n\"x\"\r\n",
+                      {1, 2, 3, 4},
+                      u"d",
+                      u"ans",
+                      "Integer 0",
+                      u"",
+                      "Integer 0"},
+        MalformedCase{"a line far too long",
+                      "1\r\n2,3\r\n4\r\n\"h\"\r\n" + std::string(8 << 20, '7') + "\r\n9\r\n",
+                      {1, 2, 3, 4},
+                      u"h",
+                      u"ans",
+                      "Integer 9",
+                      u"",
+                      "Integer 0"},
+        MalformedCase{"an unclosed quote",
+                      "1\r\n2,3\r\n4\r\n\"d\r\n\"ans\r\n6\r\n",
+                      {1, 2, 3, 4},
+                      u"d",
+                      u"ans",
+                      "Integer 6",
+                      u"",
+                      "Integer 0"}));
+
+TEST(SettingsFileTest, ANumberBeyondTheDoubleRangeIsUnreadable) {
+  const StoredSettings read = Read("1\r\n2,3\r\n4\r\n\"d\"\r\n\"ans\"\r\n1e999\r\n");
+  EXPECT_EQ(Describe(read.varTable[0].value), "Integer 0");
+}
+
+}  // namespace
+}  // namespace kalvoro
