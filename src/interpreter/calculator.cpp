@@ -5,16 +5,15 @@ namespace kalvoro {
 Calculator::Calculator(WindowHost& windowHost, DebugWindowHost& debugHost)
     : Calculator(windowHost, debugHost, ownSettings_) {}
 
-Calculator::Calculator(WindowHost& windowHost, DebugWindowHost& debugHost,
-                       SettingsStore& settings)
+Calculator::Calculator(WindowHost& windowHost, DebugWindowHost& debugHost, SettingsStore& settings)
     : debugWindow(debugHost),
       cursor(screen, windowHost),
       board(screen, windowHost, debugWindow, cursor),
       window(screen, windowHost, debugWindow, board, cursor, variables, settings),
       editingKeys(screen, windowHost, board, cursor),
       host_(windowHost),
-      interpreter_{screen, windowHost, board, cursor, window, variables, calc, resultValue,
-                   assignedValue},
+      interpreter_{screen,    windowHost, board,       cursor,       window,
+                   variables, calc,       resultValue, assignedValue},
       resultOutput_(interpreter_),
       statements_(interpreter_, resultOutput_),
       keyDispatch_(interpreter_, statements_) {
@@ -41,8 +40,8 @@ void Calculator::Resize() {
   if (!Ended()) window.Resize();
 }
 
-void Calculator::Unload() {
-  if (!Ended()) window.Unload();
+bool Calculator::Unload() {
+  return Ended() || window.Unload();
 }
 
 void Calculator::KeyDown(std::int16_t keyCode) {

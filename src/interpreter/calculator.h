@@ -32,7 +32,8 @@ class Calculator {
   // The window's events. After the program has ended they do nothing.
   void Load();
   void Resize();
-  void Unload();
+  // False when the settings file could not be written on the way out.
+  bool Unload();
   void KeyDown(std::int16_t keyCode);
   // A character from the key-press event; it passes only while no input method is composing.
   void KeyPress(std::int16_t charCode);

@@ -92,22 +92,29 @@ void frmCalc::Resize() {
   cursor_.MoveCursor(0);
 }
 
-void frmCalc::Unload() {
+bool frmCalc::Unload() {
   // Restored first, so that the saved size and place are the normal window's.
   if (window_.GetWindowState() != WindowState::Normal) {
     window_.SetWindowState(WindowState::Normal);
   }
   // The program ends whatever happens to the file; the saves after each change have kept it.
+  bool saved = true;
   try {
     SaveSettings();
   } catch (const RuntimeError&) {
+    saved = false;
   }
   EndProgram();
+  return saved;
 }
 
-void frmCalc::SaveSettings() { state_.SaveSettings(window_, settings_); }
+void frmCalc::SaveSettings() {
+  state_.SaveSettings(window_, settings_);
+}
 
-void frmCalc::LoadSettings() { state_.LoadSettings(window_, settings_); }
+void frmCalc::LoadSettings() {
+  state_.LoadSettings(window_, settings_);
+}
 
 void frmCalc::Exit() {
   SaveSettings();

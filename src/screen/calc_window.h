@@ -43,7 +43,9 @@ class frmCalc {
 
   void Load();
   void Resize();
-  void Unload();
+  // Closing: restores the normal window, saves and ends. False when the file could not be
+  // written; the program ends all the same.
+  bool Unload();
 
   // Sets the title for the output base, if it names one.
   void ShowRadixInTitle();

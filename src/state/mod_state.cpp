@@ -116,7 +116,7 @@ void modState::LoadSettings(WindowHost& window, SettingsStore& store) {
   const std::optional<std::string> bytes = store.Read();
   if (!bytes) {
     ResetToFirstRun();
-    radixMode = u"d";
+    radixMode = std::u16string(1, u'd');
     return;
   }
   std::istringstream in(*bytes);

@@ -151,7 +151,8 @@ TEST_P(MalformedFiles, GiveWhatCouldBeReadAndDefaultsForTheRest) {
   EXPECT_EQ(read.varTable[1].name, u"pi");
 }
 
-const std::string kJunk("\x00\xff\xfe\x01\r\x80\x81\n\x1b[2J,,,\"", 18);
+constexpr char kJunkBytes[] = "\x00\xff\xfe\x01\r\x80\x81\n\x1b[2J,,,\"";
+const std::string kJunk(kJunkBytes, sizeof kJunkBytes - 1);
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, MalformedFiles,

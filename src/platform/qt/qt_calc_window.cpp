@@ -433,7 +433,10 @@ void QtCalcWindow::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void QtCalcWindow::closeEvent(QCloseEvent* event) {
-  Deliver("Unload", [this] { calculator_.Unload(); });
+  Deliver("Unload", [this] {
+    if (!calculator_.Unload())
+      std::fprintf(stderr, "kalvoro: the settings file could not be written\n");
+  });
   event->accept();
 }
 
