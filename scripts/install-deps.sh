@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only when some are missing.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev fonts-ipafont-gothic)
+packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev fonts-ipafont-gothic
+  clang libclang-rt-14-dev xvfb xdotool)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,63 @@
+// A stream of keys, resizes and ticks into the calculator keeps the board whole: the last cell
+// holds the line-end marker, a marker stands only in a last column, the cursor stays on the grid.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "debugwin/watch.h"
+#include "fuzz/null_window_host.h"
+#include "interpreter/calculator.h"
+
+namespace {
+
+void CheckBoard(const kalvoro::ScreenState& screen) {
+  const int cells = screen.CellCount();
+  if (cells < 1 || static_cast<int>(screen.board.size()) != cells + 1) std::abort();
+  if (screen.board[cells - 1] != kalvoro::kLineEnd || screen.board[cells] != 0) std::abort();
+  for (int i = 0; i < cells; ++i) {
+    if (screen.board[i] == kalvoro::kLineEnd && i % screen.bWidth != screen.bWidth - 1) {
+      std::abort();
+    }
+  }
+  if (screen.locate < 0 || screen.locate >= cells) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kalvoro::NullWindowHost host;
+  kalvoro::NullDebugWindowHost debugHost;
+  kalvoro::Calculator calc(host, debugHost);
+  calc.Load();
+  // Two bytes an event: what it is, and its argument.
+  for (std::size_t i = 0; i + 1 < size && !calc.Ended(); i += 2) {
+    const std::uint8_t kind = data[i] % 8;
+    const std::uint8_t argument = data[i + 1];
+    switch (kind) {
+      case 0:
+      case 1:
+      case 2:
+        calc.KeyPress(argument);  // characters, Backspace 8 and Enter 13 among them
+        break;
+      case 3:
+        calc.KeyPress(static_cast<std::int16_t>(u"1+2*3-/%^().=ehobdxsinlcrtp"[argument % 27]));
+        break;
+      case 4:
+        calc.KeyDown(static_cast<std::int16_t>(37 + argument % 4));
+        break;
+      case 5:
+        calc.KeyDown(argument % 2 == 0 ? 45 : 46);
+        break;
+      case 6:
+        calc.TimerTick();
+        break;
+      default:
+        host.width = argument;
+        host.height = data[i] / 2;
+        calc.Resize();
+        break;
+    }
+    CheckBoard(calc.screen);
+  }
+  return 0;
+}
