@@ -4,16 +4,6 @@
 #include <string>
 
 namespace kalvoro {
-namespace {
-
-std::u16string DecimalText(int number) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-  return std::u16string(buffer, result.ptr);
-}
-
-}  // namespace
-
 void modBoard::ClearBoard() {
   const int cells = screen_.CellCount();
   for (int k = 1; k <= cells; ++k) {

@@ -4,16 +4,6 @@
 #include <charconv>
 
 namespace kalvoro {
-namespace {
-
-std::u16string DecimalText(int number) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-  return std::u16string(buffer, result.ptr);
-}
-
-}  // namespace
-
 std::optional<std::u16string> TitleForRadix(std::u16string_view radixMode) {
   if (radixMode == u"d") return u"Kalvoro v1.00 (10進数)";
   if (radixMode == u"h") return u"Kalvoro v1.00 (16進数)";

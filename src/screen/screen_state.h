@@ -2,7 +2,9 @@
 // and the flag that keeps the cursor block hidden while a result is showing.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "calc/value.h"
@@ -36,6 +38,13 @@ struct ScreenState {
     return board[static_cast<std::size_t>(index)];
   }
 };
+
+// The decimal text the debug window's labels show.
+inline std::u16string DecimalText(int number) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  return std::u16string(buffer, result.ptr);
+}
 
 // Narrows index arithmetic to 16 bits; a result beyond them is Overflow.
 inline std::int16_t To16(int value) {

@@ -4,30 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/pixels.h"
+
 #include <vector>
 
 namespace kalvoro {
 namespace {
 
 constexpr QRgb kBlack = 0xff000000u;
-
-bool IsBlack(QRgb pixel) {
-  return (pixel & 0x00ffffffu) == 0;
-}
-bool IsBorderGrey(QRgb pixel) {
-  return QColor(pixel) == ClientCanvas::BorderLineColor();
-}
-
-// The pixels in which two images of the same size differ.
-std::vector<QPoint> Differences(const QImage& a, const QImage& b) {
-  std::vector<QPoint> points;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      if (a.pixel(x, y) != b.pixel(x, y)) points.emplace_back(x, y);
-    }
-  }
-  return points;
-}
 
 QRect Bounds(const std::vector<QPoint>& points) {
   QRect bounds;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/pixels.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,23 +24,6 @@
 
 namespace kalvoro {
 namespace {
-
-bool IsBlack(QRgb pixel) {
-  return (pixel & 0x00ffffffu) == 0;
-}
-bool IsBorderGrey(QRgb pixel) {
-  return QColor(pixel) == ClientCanvas::BorderLineColor();
-}
-
-std::vector<QPoint> Differences(const QImage& a, const QImage& b) {
-  std::vector<QPoint> points;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      if (a.pixel(x, y) != b.pixel(x, y)) points.emplace_back(x, y);
-    }
-  }
-  return points;
-}
 
 class QtCalcWindowTest : public ::testing::Test {
  protected:
