@@ -18,6 +18,20 @@ run_suite() {
 echo "== Release build, warnings as errors"
 run_suite "$root/build/test-release" -DCMAKE_BUILD_TYPE=Release -DKALVORO_WERROR=ON
 
+echo "== Debian package"
+release="$root/build/test-release"
+(cd "$release" && rm -f kalvoro_*.deb && cpack -G DEB >/dev/null)
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$release"/kalvoro_*.deb "$unpacked"
+for file in usr/bin/kalvoro usr/bin/kalvoro-headless usr/share/applications/kalvoro.desktop \
+  usr/share/icons/hicolor/32x32/apps/kalvoro.png; do
+  [[ -e "$unpacked/$file" ]] || { echo "the package lacks $file"; exit 1; }
+done
+answer=$(printf 'eval 6*7\n' | "$unpacked/usr/bin/kalvoro-headless")
+[[ "$answer" == '{"kind":"Double","text":"42"}' ]] || { echo "packaged runner: $answer"; exit 1; }
+echo "package: 1 passed, 0 failed"
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
