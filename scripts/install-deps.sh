@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev fonts-ipafont-gothic
-  clang libclang-rt-14-dev xvfb xdotool)
+  clang libclang-rt-14-dev xvfb xdotool python3 libxcb1-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,705 @@
+#!/usr/bin/env python3
+"""The real kalvoro window on an X server of its own, driven by real key events.
+
+usage: real_window_test.py KALVORO KALVORO_HEADLESS GRAB_WINDOW
+
+Starts Xvfb, runs a copy of KALVORO from a fresh folder (so set.ini is written there), types into
+it with xdotool and, at each checkpoint, compares the window's pixels with what KALVORO_HEADLESS
+draws for the same keys. GRAB_WINDOW is the helper that reads a window's pixels.
+
+Exit status: 0 passed, 1 failed, 77 skipped (Xvfb or xdotool missing).
+"""
+
+import ctypes
+import json
+import os
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zlib
+
+SKIP = 77
+SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
+DISPLAYS = range(90, 100)
+DEBUG_TITLE = "デバッグウィンドウ"
+KEY_DELAY_MS = 20
+# Limits for waiting, not for speed: the sanitizer build and a loaded machine are slow.
+WAIT_SECONDS = 15
+# The whole run ends before CTest's timeout would kill it, so the cleanup always runs.
+RUN_SECONDS = 60
+CELL_WIDTH, CELL_HEIGHT = 8, 14
+# Where a failed run leaves the pictures it compared, under the working folder.
+PICTURES_KEPT = "real_window_test_pictures"
+
+# xdotool's key names and the headless runner's command for the same key.
+HEADLESS_KEYS = {
+    "Return": "enter",
+    "BackSpace": "backspace",
+    "Left": "key left",
+    "Right": "key right",
+    "Up": "key up",
+    "Down": "key down",
+    "Insert": "key insert",
+    "Delete": "key delete",
+}
+
+
+def typed(text):
+    return ("type", text)
+
+
+def key(name):
+    return ("key", name)
+
+
+def resize(width, height):
+    return ("resize", width, height)
+
+
+def check(label):
+    return ("check", label)
+
+
+# What is typed. At each check the headless runner is given every step before it, so a key lost
+# or doubled on its way to the window shows at the next check.
+STEPS = [
+    check("first screen"),
+    typed("1+2"), key("Return"), check("1+2 and its result"),
+    typed("ab=7"), key("Return"),
+    typed("seth"), key("Return"), typed("255"), key("Return"), check("255 in hexadecimal"),
+    typed("setb"), key("Return"), typed("5"), key("Return"), check("5 in binary"),
+    typed("seto"), key("Return"), typed("8"), key("Return"), check("8 in octal"),
+    typed("setd"), key("Return"), typed("ab*6"), key("Return"), check("ab*6 back in decimal"),
+    typed("1234"), key("Left"), key("Left"), key("BackSpace"), check("Backspace inside a line"),
+    key("Insert"), typed("9"), check("Insert, then a character in the blank"),
+    key("Right"), key("Delete"), check("Delete inside a line"),
+    key("Up"), key("Down"), key("Right"), check("arrows"),
+    key("Return"), check("the edited line's result"),
+    resize(240, 140), check("the new grid after a resize"),
+    typed("2*3"), key("Return"), check("a result on the new grid"),
+    typed("seth"), key("Return"), check("hexadecimal before exit"),
+    typed("exit"), key("Return"),
+]
+
+
+class Failure(Exception):
+    pass
+
+
+class TimedOut(Failure):
+    pass
+
+
+class Interrupted(Exception):
+    pass
+
+
+DEADLINE = time.monotonic() + RUN_SECONDS
+
+
+def time_left(limit=WAIT_SECONDS):
+    return max(0.0, min(limit, DEADLINE - time.monotonic()))
+
+
+def poll(what, probe, limit=WAIT_SECONDS):
+    """Calls probe until it returns something true; fails after `limit` seconds."""
+    end = time.monotonic() + time_left(limit)
+    delay = 0.005
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() >= end:
+            raise TimedOut(f"timed out after {limit} s waiting for {what}")
+        time.sleep(delay)
+        delay = min(delay * 2, 0.05)
+
+
+try:
+    _libc = ctypes.CDLL(None)
+except OSError:
+    _libc = None
+
+
+def die_with_parent():
+    # A test killed outright must not leave its X server or program behind.
+    if _libc is not None:
+        _libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+class Children:
+    """The processes this test started; each is stopped by its own PID."""
+
+    def __init__(self):
+        self.processes = []
+
+    def start(self, args, **options):
+        process = subprocess.Popen(args, preexec_fn=die_with_parent, **options)
+        self.processes.append(process)
+        return process
+
+    @staticmethod
+    def stop(process):
+        if process.poll() is not None:
+            return
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(timeout=5)
+
+    def stop_all(self):
+        for process in reversed(self.processes):
+            try:
+                self.stop(process)
+            except Exception as error:  # keep stopping the others
+                print(f"e2e: could not stop process {process.pid}: {error}", file=sys.stderr)
+
+
+def read_line(fd, buffer, limit):
+    """One line from a pipe within `limit` seconds: (line or None at end of file, rest)."""
+    end = time.monotonic() + limit
+    while b"\n" not in buffer:
+        left = end - time.monotonic()
+        if left <= 0:
+            raise Failure("no answer in time from a helper process")
+        ready, _, _ = select.select([fd], [], [], left)
+        if ready:
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                return None, buffer
+            buffer += chunk
+    line, _, rest = buffer.partition(b"\n")
+    return line.decode("utf-8", "replace"), rest
+
+
+def base_environment(work):
+    """The environment every program here gets: nothing from the caller's desktop session."""
+    dropped = ("QT_", "XDG_", "WAYLAND_", "DBUS_", "GTK_", "GDK_")
+    env = {name: value for name, value in os.environ.items()
+           if not name.startswith(dropped)
+           and name not in ("DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "XMODIFIERS")}
+    home = os.path.join(work, "home")
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(os.path.join(home, ".config"))
+    os.makedirs(os.path.join(home, ".cache"))
+    os.makedirs(runtime, mode=0o700)
+    env.update({
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+        "XDG_RUNTIME_DIR": runtime,
+        # A bus that does not exist: no session bus is looked for or started.
+        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(work, "no-bus"),
+    })
+    return env
+
+
+def start_xvfb(children, work):
+    for number in DISPLAYS:
+        reader, writer = os.pipe()
+        log = open(os.path.join(work, f"xvfb-{number}.log"), "wb")
+        try:
+            # -displayfd answers with the display number once the server takes connections, and
+            # with nothing when the number is taken.
+            process = children.start(
+                ["Xvfb", f":{number}", "-displayfd", str(writer), "-nolisten", "tcp", "-noreset",
+                 "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-dpi", "96"],
+                pass_fds=(writer,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        finally:
+            os.close(writer)
+            log.close()
+        try:
+            answer, _ = read_line(reader, b"", time_left())
+        finally:
+            os.close(reader)
+        if answer is not None and answer.strip() == str(number):
+            return f":{number}", os.path.join(work, f"xvfb-{number}.log")
+        children.stop(process)
+    raise Failure(f"no X display free among :{DISPLAYS[0]} to :{DISPLAYS[-1]}")
+
+
+class Grabber:
+    """The grab helper, kept running: it grabs windows, reads pictures and watches the display
+    for windows being mapped, placed or asked to be maximised."""
+
+    def __init__(self, children, path, env, log):
+        self.process = children.start([path], env=env, stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, stderr=log, bufsize=0)
+        self.buffer = b""
+        self.last_error = None
+        # The watch must be on before the program starts.
+        if self.answer() != "ready":
+            raise Failure("the grab helper did not start")
+
+    def answer(self):
+        line, self.buffer = read_line(self.process.stdout.fileno(), self.buffer, time_left())
+        if line is None:
+            raise Failure(f"the grab helper ended (status {self.process.wait()})")
+        return line
+
+    def ask(self, request):
+        self.process.stdin.write((request + "\n").encode())
+        self.process.stdin.flush()
+        return self.answer()
+
+    def events(self):
+        events = []
+        line = self.ask("events")
+        while line != "end":
+            events.append(line)
+            line = self.answer()
+        return events
+
+    def _picture(self, request):
+        reply = self.ask(request)
+        words = reply.split()
+        if len(words) == 4 and words[0] == "ok":
+            return (int(words[1]), int(words[2]), words[3]), reply
+        return None, reply
+
+    def grab(self, window, path):
+        """(width, height, digest) of the window's pixels, or None; last_error says why."""
+        picture, reply = self._picture(f"grab {window} {path}")
+        self.last_error = None if picture else reply
+        return picture
+
+    def digest(self, path):
+        picture, reply = self._picture(f"digest {path}")
+        if picture is None:
+            raise Failure(f"the grab helper cannot read {path}: {reply}")
+        return picture
+
+
+def read_png(path):
+    """(width, height, rows of RGB bytes) of an 8-bit, non-interlaced RGB or RGBA PNG file."""
+    with open(path, "rb") as file:
+        data = file.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure(f"{path} is not a PNG file")
+    position, chunks, header = 8, [], None
+    while position + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        position += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        elif kind == b"IEND":
+            break
+    if header is None:
+        raise Failure(f"{path} has no header")
+    width, height, depth, color, _, _, interlace = header
+    if depth != 8 or color not in (2, 6) or interlace:
+        raise Failure(f"{path}: only 8-bit non-interlaced RGB and RGBA pictures are read here")
+    channels = 3 if color == 2 else 4
+    stride = width * channels
+    raw = zlib.decompress(b"".join(chunks))
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                corner = previous[i - channels] if i >= channels else 0
+                guess = left + up - corner
+                pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - corner)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + predictor) & 0xFF
+        previous = line
+        rows.append(bytes(line) if channels == 3 else
+                    bytes(b for i, b in enumerate(line) if i % 4 != 3))
+    return width, height, rows
+
+
+def describe_difference(actual_path, expected_path):
+    actual_width, actual_height, actual = read_png(actual_path)
+    width, height, expected = read_png(expected_path)
+    if (actual_width, actual_height) != (width, height):
+        return (f"the window is {actual_width}x{actual_height} pixels, "
+                f"the headless one {width}x{height}")
+    cells, count = set(), 0
+    for y in range(height):
+        if actual[y] == expected[y]:
+            continue
+        for x in range(width):
+            if actual[y][3 * x:3 * x + 3] != expected[y][3 * x:3 * x + 3]:
+                count += 1
+                cells.add((x // CELL_WIDTH, y // CELL_HEIGHT))
+    shown = ", ".join(f"({column},{row})" for column, row in sorted(cells)[:12])
+    more = " ..." if len(cells) > 12 else ""
+    return f"{count} pixels differ, in the cells (column,row) {shown}{more}"
+
+
+class Run:
+    def __init__(self, kalvoro, headless, grabber_path):
+        self.kalvoro_path = kalvoro
+        self.headless_path = headless
+        self.grabber_path = grabber_path
+        self.children = Children()
+        self.work = None
+        self.keep = []  # pictures worth keeping when the test fails
+        self.grabber = None
+        self.kalvoro = None
+        self.window = None
+        self.place = None
+        self.focused = False
+        self.grabs = 0
+        self.checkpoints = 0
+
+    # --- X side ---
+
+    def x_env(self):
+        return dict(self.env, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
+
+    def xdotool(self, *args, allowed=(0,)):
+        result = subprocess.run(["xdotool", *map(str, args)], env=self.x_env(),
+                                stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=time_left())
+        if result.returncode not in allowed:
+            raise Failure(f"xdotool {' '.join(map(str, args))} failed with status "
+                          f"{result.returncode}: {result.stderr.decode(errors='replace').strip()}")
+        return result.stdout.decode("utf-8", "replace")
+
+    def visible_windows(self, pattern):
+        # xdotool answers 1 when no window matches.
+        return self.xdotool("search", "--onlyvisible", "--name", pattern, allowed=(0, 1)).split()
+
+    def still_running(self):
+        if self.kalvoro.poll() is not None:
+            raise Failure(f"kalvoro ended early with status {self.kalvoro.returncode}")
+
+    def find_window(self):
+        def probe():
+            self.still_running()
+            found = self.visible_windows("^Kalvoro v")
+            if len(found) > 1:
+                raise Failure(f"more than one calculator window is shown: {found}")
+            return found[0] if found else None
+        self.window = poll("the calculator window to be shown", probe)
+
+    def geometry(self):
+        fields = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", self.window).splitlines():
+            name, _, value = line.partition("=")
+            fields[name] = value
+        return (int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"]))
+
+    def focus(self):
+        # Without a window manager the focus is set directly; the window must be viewable first.
+        def probe():
+            self.still_running()
+            self.xdotool("windowfocus", self.window, allowed=(0, 1))
+            # Before any focus is set, X answers PointerRoot, which xdotool reports as an error.
+            return self.xdotool("getwindowfocus", allowed=(0, 1)).strip() == self.window
+        poll("the keyboard focus on the calculator window", probe)
+        self.focused = True
+
+    def send(self, step):
+        if step[0] == "type":
+            self.xdotool("type", "--delay", KEY_DELAY_MS, "--", step[1])
+        elif step[0] == "key":
+            self.xdotool("key", "--delay", KEY_DELAY_MS, step[1])
+        elif step[0] == "resize":
+            self.xdotool("windowsize", self.window, step[1], step[2])
+
+    # --- headless side ---
+
+    @staticmethod
+    def headless_lines(steps):
+        lines = []
+        for step in steps:
+            if step[0] == "type":
+                lines.append("type " + step[1])
+            elif step[0] == "key":
+                lines.append(HEADLESS_KEYS[step[1]])
+            elif step[0] == "resize":
+                lines.append(f"resize {step[1]} {step[2]}")
+        return lines
+
+    def headless(self, lines, settings=None):
+        args = [self.headless_path] + (["--settings", settings] if settings else [])
+        result = subprocess.run(args, input="\n".join(lines + [""]).encode(),
+                                env=dict(self.env, QT_QPA_PLATFORM="offscreen"),
+                                capture_output=True, timeout=time_left())
+        if result.returncode != 0:
+            raise Failure(f"kalvoro-headless failed with status {result.returncode}: "
+                          f"{result.stderr.decode(errors='replace').strip()}")
+        return result.stdout.decode("utf-8")
+
+    def expected(self, steps, name):
+        """The headless state, screen and the pictures of both cursor phases."""
+        shown = os.path.join(self.pictures, f"{name}-headless.png")
+        blinked = os.path.join(self.pictures, f"{name}-headless-after-tick.png")
+        output = self.headless(self.headless_lines(steps) +
+                               ["state", "screen", f"png {shown}", "tick", f"png {blinked}"])
+        state_line, _, screen = output.partition("\n")
+        pictures = {}
+        for path in (shown, blinked):
+            pictures.setdefault(self.grabber.digest(path), path)
+        return json.loads(state_line), screen, pictures
+
+    # --- checks ---
+
+    def check_display_events(self, label):
+        """Whatever happened on the display since the last look: only the calculator window may
+        be mapped, and nothing may be maximised or cover the screen."""
+        for event in self.grabber.events():
+            kind, _, rest = event.partition(" ")
+            window, _, rest = rest.partition(" ")
+            if kind == "map" and window != self.window:
+                if rest == DEBUG_TITLE:
+                    raise Failure(f"by {label}: the debug window was shown")
+                raise Failure(f"by {label}: a window other than the calculator was shown: "
+                              f"{rest!r}")
+            if kind == "state":
+                action, *atoms = rest.split()
+                if action in ("1", "2") and any("MAXIMIZED" in a or "FULLSCREEN" in a
+                                                for a in atoms):
+                    raise Failure(f"by {label}: a window asked to be maximised: "
+                                  f"{' '.join(atoms)}")
+            if kind == "configure":
+                width, height = (int(n) for n in rest.split()[2:4])
+                if width >= SCREEN_WIDTH and height >= SCREEN_HEIGHT:
+                    raise Failure(f"by {label}: a window covered the whole screen "
+                                  f"({width}x{height})")
+
+    def check_windows(self, label, state):
+        self.check_display_events(label)
+        if self.visible_windows(DEBUG_TITLE):
+            raise Failure(f"{label}: the debug window is shown")
+        others = [w for w in self.visible_windows(".") if w != self.window]
+        if others:
+            names = [self.xdotool("getwindowname", w, allowed=(0, 1)).strip() for w in others]
+            raise Failure(f"{label}: other windows are shown: {names}")
+        x, y, width, height = self.geometry()
+        if width >= SCREEN_WIDTH and height >= SCREEN_HEIGHT:
+            raise Failure(f"{label}: the window covers the whole screen ({width}x{height})")
+        if (width, height) != (state["clientWidth"], state["clientHeight"]):
+            raise Failure(f"{label}: the window is {width}x{height}, the headless client "
+                          f"{state['clientWidth']}x{state['clientHeight']}")
+        if self.place is None:
+            self.place = (x, y)
+        elif (x, y) != self.place:
+            raise Failure(f"{label}: the window moved from {self.place} to {(x, y)}")
+        title = self.xdotool("getwindowname", self.window).rstrip("\n")
+        if title != state["title"]:
+            raise Failure(f"{label}: the title is {title!r}, the headless one {state['title']!r}")
+        if self.focused and self.xdotool("getwindowfocus").strip() != self.window:
+            raise Failure(f"{label}: the calculator window lost the keyboard focus")
+
+    def check_pixels(self, label, name, pictures, screen):
+        # Every cursor phase the headless runner draws must show up, so the cursor's place is
+        # checked too; the block blinks every 700 ms.
+        unseen = set(pictures)
+        last = [None]
+
+        def probe():
+            self.still_running()
+            self.grabs += 1
+            path = os.path.join(self.pictures, f"{name}-window-{self.grabs}.png")
+            answer = self.grabber.grab(self.window, path)
+            if answer is None:
+                return False
+            if answer in pictures:
+                unseen.discard(answer)
+                os.remove(path)
+            else:
+                if last[0]:
+                    os.remove(last[0])
+                last[0] = path
+            return not unseen
+
+        try:
+            poll(f"the window to show the headless pictures ({label})", probe)
+        except TimedOut:
+            lines = [f"{label}: the window never showed what kalvoro-headless draws"]
+            for digest, path in pictures.items():
+                if digest in unseen:
+                    lines.append(f"  never shown: {os.path.basename(path)}")
+                    if last[0]:
+                        lines.append(f"    the last picture grabbed against it: "
+                                     f"{describe_difference(last[0], path)}")
+            if last[0]:
+                self.keep.append(last[0])
+            if self.grabber.last_error:
+                lines.append(f"  the last grab failed: {self.grabber.last_error}")
+            self.keep.extend(pictures.values())
+            lines.append("  the headless screen:")
+            lines.extend("    " + row for row in screen.splitlines())
+            raise Failure("\n".join(lines))
+        if last[0]:
+            os.remove(last[0])
+
+    def checkpoint(self, label, steps):
+        self.checkpoints += 1
+        name = f"{self.checkpoints:02d}"
+        state, screen, pictures = self.expected(steps, name)
+        self.check_pixels(label, name, pictures, screen)
+        self.check_windows(label, state)
+        print(f"e2e: ok: {label}")
+
+    def check_settings(self, steps):
+        folder = os.path.dirname(self.program)
+        written = os.path.join(folder, "set.ini")
+        if not os.path.exists(written):
+            raise Failure("exit wrote no set.ini beside the program")
+        leftovers = sorted(set(os.listdir(folder)) - {"kalvoro", "set.ini"})
+        if leftovers:
+            raise Failure(f"files left beside the program: {leftovers}")
+        with open(written, "rb") as file:
+            data = file.read()
+        lines = data.decode("latin-1").splitlines()
+        if len(lines) != 516:
+            raise Failure(f"set.ini has {len(lines)} lines, not 516")
+        if lines[3] != '"h"':
+            raise Failure(f"set.ini keeps the output base as {lines[3]!r}, not hexadecimal")
+        names = lines[4::2]
+        if '"ab"' not in names or lines[5 + 2 * names.index('"ab"')] != "7":
+            raise Failure("set.ini does not hold ab = 7")
+        # The same keys in the headless runner write the same file: the window's size in twips
+        # (no frame without a window manager), its place, the base and every variable.
+        reference = os.path.join(self.work, "headless-set.ini")
+        self.headless(self.headless_lines(steps), settings=reference)
+        with open(reference, "rb") as file:
+            expected = file.read()
+        if data != expected:
+            differing = [i + 1 for i, (a, b) in enumerate(
+                zip(lines, expected.decode("latin-1").splitlines())) if a != b]
+            raise Failure(f"set.ini differs from the headless runner's at lines {differing[:10]}")
+        if os.path.exists(os.path.join(self.env["XDG_CONFIG_HOME"], "kalvoro")):
+            raise Failure("the program used the per-user folder though its own is writable")
+
+    # --- the run ---
+
+    def prepare(self):
+        self.work = tempfile.mkdtemp(prefix="kalvoro-e2e-")
+        # A copied program cannot start from a folder mounted without execution.
+        if os.statvfs(self.work).f_flag & os.ST_NOEXEC:
+            shutil.rmtree(self.work)
+            self.work = tempfile.mkdtemp(prefix="kalvoro-e2e-", dir=os.getcwd())
+        self.pictures = os.path.join(self.work, "pictures")
+        os.makedirs(self.pictures)
+        self.env = base_environment(self.work)
+
+    def run(self):
+        self.prepare()
+        self.display, self.xvfb_log = start_xvfb(self.children, self.work)
+        self.grab_log = os.path.join(self.work, "grab.log")
+        with open(self.grab_log, "wb") as log:
+            self.grabber = Grabber(self.children, self.grabber_path, self.x_env(), log)
+        # set.ini is kept beside the executable, so the program runs from a folder of its own.
+        folder = os.path.join(self.work, "program")
+        os.makedirs(folder)
+        self.program = os.path.join(folder, "kalvoro")
+        shutil.copy2(self.kalvoro_path, self.program)
+        self.kalvoro_log = os.path.join(self.work, "kalvoro.log")
+        with open(self.kalvoro_log, "wb") as log:
+            self.kalvoro = self.children.start([self.program], cwd=self.work, env=self.x_env(),
+                                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        self.find_window()
+        for index, step in enumerate(STEPS):
+            if step[0] == "check":
+                self.checkpoint(step[1], STEPS[:index])
+                if index == 0:
+                    self.focus()
+            else:
+                self.still_running()
+                self.send(step)
+        try:
+            status = self.kalvoro.wait(timeout=time_left())
+        except subprocess.TimeoutExpired:
+            raise Failure("exit did not end the program") from None
+        if status != 0:
+            raise Failure(f"the program ended with status {status} after exit")
+        self.check_display_events("exit")
+        self.check_settings(STEPS)
+        print("e2e: ok: exit ended the program and wrote set.ini")
+
+    def report_logs(self):
+        for title, path in (("kalvoro", getattr(self, "kalvoro_log", None)),
+                            ("the grab helper", getattr(self, "grab_log", None)),
+                            ("Xvfb", getattr(self, "xvfb_log", None))):
+            if path and os.path.exists(path):
+                with open(path, "rb") as file:
+                    text = file.read().decode(errors="replace").strip()
+                if text:
+                    print(f"--- {title} output (last lines) ---")
+                    print("\n".join(text.splitlines()[-30:]))
+
+    def keep_pictures(self):
+        if not self.keep:
+            return
+        folder = os.path.join(os.getcwd(), PICTURES_KEPT)
+        os.makedirs(folder, exist_ok=True)
+        for path in self.keep:
+            if os.path.exists(path):
+                shutil.copy(path, folder)
+        print(f"e2e: the pictures compared are kept in {folder}")
+
+    def cleanup(self):
+        if self.grabber is not None:
+            try:
+                self.grabber.process.stdin.close()
+            except OSError:
+                pass
+        self.children.stop_all()
+        if self.work:
+            shutil.rmtree(self.work, ignore_errors=True)
+
+
+def interrupt(signum, _frame):
+    raise Interrupted(f"stopped by signal {signum}")
+
+
+def main(argv):
+    if len(argv) != 4:
+        print(__doc__.strip().splitlines()[2], file=sys.stderr)
+        return 2
+    for tool in ("Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            print(f"e2e: skipped: {tool} is not installed")
+            return SKIP
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(signum, interrupt)
+    # Pictures from an earlier failure would be taken for this run's.
+    shutil.rmtree(os.path.join(os.getcwd(), PICTURES_KEPT), ignore_errors=True)
+    run = Run(*argv[1:])
+    started = time.monotonic()
+    try:
+        run.run()
+    except Exception as error:
+        if not isinstance(error, (Failure, Interrupted)):
+            traceback.print_exc(file=sys.stdout)
+        print(f"e2e: FAILED: {error}")
+        run.report_logs()
+        run.keep_pictures()
+        print("e2e: 0 passed, 1 failed")
+        return 1
+    finally:
+        run.cleanup()
+    print(f"e2e: {run.checkpoints} checkpoints and the settings file in "
+          f"{time.monotonic() - started:.1f} s")
+    print("e2e: 1 passed, 0 failed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
