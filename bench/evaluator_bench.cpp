@@ -28,8 +28,7 @@ class Calculator {
   }
   kalvoro::modCalc& Calc() { return *calc_; }
   void EndStatement() {
-    calc_->trace.WriteSeparator();
-    calc_->trace.traceCount = 0;
+    calc_->trace.EndStatement();
   }
 
  private:

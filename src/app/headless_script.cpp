@@ -240,8 +240,7 @@ void HeadlessScript::Type(std::u16string_view text) {
 void HeadlessScript::WriteEval(std::u16string_view text) {
   const Value result = calc_.calc.Evaluate(text, 1);
   // Each eval closes its trace like a statement does, so the next one starts at count 1.
-  calc_.calc.trace.WriteSeparator();
-  calc_.calc.trace.traceCount = 0;
+  calc_.calc.trace.EndStatement();
   out_ << '{';
   WriteKindAndText(out_, result);
   out_ << "}\n";

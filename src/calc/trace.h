@@ -36,6 +36,11 @@ class EvaluationTrace {
 
   // The empty line that ends a statement.
   void WriteSeparator();
+  // Closes a statement's trace: the empty line, and the count back to 0 for the next one.
+  void EndStatement() {
+    WriteSeparator();
+    traceCount = 0;
+  }
 
   // The whole text, newest line first, lines ended by CR LF.
   std::u16string Text() const;

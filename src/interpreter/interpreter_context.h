@@ -27,10 +27,7 @@ struct InterpreterContext {
   Value& assignedValue;
 
   // Sets off the lines of a finished statement in the trace.
-  void EndTrace() {
-    calc.trace.WriteSeparator();
-    calc.trace.traceCount = 0;
-  }
+  void EndTrace() { calc.trace.EndStatement(); }
 };
 
 }  // namespace kalvoro

@@ -18,8 +18,7 @@ class EvaluatorTest : public ::testing::Test {
   // Evaluates like one statement: the count starts at 1 and the trace is closed afterwards.
   Value Run(std::u16string_view text) {
     Value result = calc.Evaluate(text, 1);
-    calc.trace.WriteSeparator();
-    calc.trace.traceCount = 0;
+    calc.trace.EndStatement();
     return result;
   }
 

@@ -34,8 +34,7 @@ class TraceTest : public ::testing::Test {
 
   LineList StatementLines(std::u16string_view text) {
     calc.Evaluate(text, 1);
-    calc.trace.WriteSeparator();
-    calc.trace.traceCount = 0;
+    calc.trace.EndStatement();
     return Lines(calc.trace);
   }
 
