@@ -11,8 +11,8 @@
 #include <string>
 
 #include "debugwin/watch.h"
-#include "platform/qt/qt_calc_window.h"
-#include "platform/qt/qt_debug_window.h"
+#include "qt/qt_calc_window.h"
+#include "qt/qt_debug_window.h"
 
 namespace {
 

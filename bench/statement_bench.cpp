@@ -8,7 +8,7 @@
 
 #include "debugwin/watch.h"
 #include "interpreter/calculator.h"
-#include "platform/qt/headless_host.h"
+#include "qt/headless_host.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A window that draws nowhere, for driving the calculator as fast as a fuzzer can.
 #pragma once
 
-#include "platform/window_host.h"
+#include "screen/window_host.h"
 
 namespace kalvoro {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/headless_script.h"
-#include "platform/qt/file_settings_store.h"
+#include "qt/file_settings_store.h"
 
 namespace {
 

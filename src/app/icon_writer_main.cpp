@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/qt/app_icon.h"
+#include "qt/app_icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

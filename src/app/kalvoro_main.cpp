@@ -3,9 +3,9 @@
 // same way out as closing the window, so the settings are saved.
 #include <QApplication>
 
-#include "platform/qt/file_settings_store.h"
-#include "platform/qt/qt_calc_window.h"
-#include "platform/qt/termination_signals.h"
+#include "qt/file_settings_store.h"
+#include "qt/qt_calc_window.h"
+#include "qt/termination_signals.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

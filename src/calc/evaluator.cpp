@@ -255,7 +255,7 @@ modCalc::Step modCalc::StartCall(Frame& frame) {
   if (first >= u'0' && first <= u'9') {
     return Step::Finished(Value::Double(ParseNumber(view.Materialize())));
   }
-  return Step::Finished(state_.LookupVariable(view.Rest()));
+  return Step::Finished(variables_.LookupVariable(view.Rest()));
 }
 
 // Short texts are scanned directly; a long one gets an index, built once for all its slices.

@@ -51,7 +51,7 @@ void frmCalc::Load() {
   screen_.textOffsetY = 1;
   screen_.resultShown = 0;
   state_.radixMode = std::u16string(1, u'd');
-  state_.LoadSettings(window_, settings_);
+  LoadSettings();
   ShowRadixInTitle();
   SizeGrid();
   AllocateBoard();
@@ -99,11 +99,18 @@ bool frmCalc::Unload() {
 }
 
 void frmCalc::SaveSettings() {
-  state_.SaveSettings(window_, settings_);
+  state_.SaveSettings({window_.OuterWidthTwips(), window_.OuterHeightTwips(), window_.LeftTwips(),
+                       window_.TopTwips()},
+                      settings_);
 }
 
 void frmCalc::LoadSettings() {
-  state_.LoadSettings(window_, settings_);
+  const StoredGeometry geometry = state_.LoadSettings(settings_);
+  // Each change may resize the window at once, which rebuilds the grid.
+  if (geometry[0]) window_.SetOuterWidthTwips(*geometry[0]);
+  if (geometry[1]) window_.SetOuterHeightTwips(*geometry[1]);
+  if (geometry[2]) window_.SetLeftTwips(*geometry[2]);
+  if (geometry[3]) window_.SetTopTwips(*geometry[3]);
 }
 
 void frmCalc::Exit() {

@@ -112,33 +112,25 @@ void modState::ResetToFirstRun() {
   MarkChanged();
 }
 
-void modState::LoadSettings(WindowHost& window, SettingsStore& store) {
+StoredGeometry modState::LoadSettings(SettingsStore& store) {
   const std::optional<std::string> bytes = store.Read();
   if (!bytes) {
     ResetToFirstRun();
     radixMode = std::u16string(1, u'd');
-    return;
+    return {};
   }
   std::istringstream in(*bytes);
   StoredSettings settings = ReadSettings(in);
   radixMode = std::move(settings.radixMode);
   varTable = std::move(settings.varTable);
   MarkChanged();
-  // Each change may resize the window at once, which rebuilds the grid.
-  const auto& geometry = settings.geometry;
-  if (geometry[0]) window.SetOuterWidthTwips(*geometry[0]);
-  if (geometry[1]) window.SetOuterHeightTwips(*geometry[1]);
-  if (geometry[2]) window.SetLeftTwips(*geometry[2]);
-  if (geometry[3]) window.SetTopTwips(*geometry[3]);
+  return settings.geometry;
 }
 
-void modState::SaveSettings(const WindowHost& window, SettingsStore& store) const {
+void modState::SaveSettings(const WindowGeometry& geometry, SettingsStore& store) const {
   std::ostringstream out;
   out.imbue(std::locale::classic());
-  WriteSettings(out,
-                {window.OuterWidthTwips(), window.OuterHeightTwips(), window.LeftTwips(),
-                 window.TopTwips()},
-                radixMode, varTable);
+  WriteSettings(out, geometry, radixMode, varTable);
   if (!store.Write(out.str())) Raise(ErrorNumber::PathFileAccess);
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/client_canvas.h"
+#include "qt/client_canvas.h"
 #include "state/settings_file.h"
 #include "support/recording_settings_store.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/debug_window_host.h"
-#include "platform/window_host.h"
+#include "debugwin/debug_window_host.h"
+#include "screen/window_host.h"
 
 namespace kalvoro {
 

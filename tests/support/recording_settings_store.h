@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/settings_store.h"
+#include "state/settings_store.h"
 
 namespace kalvoro {
 

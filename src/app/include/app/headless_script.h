@@ -1,0 +1,55 @@
+// The headless calculator's script runner: one command a line, answers on the output stream,
+// errors on the error stream naming the line.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "debugwin/watch.h"
+#include "interpreter/calculator.h"
+#include "qt/headless_host.h"
+#include "state/settings_store.h"
+
+namespace kalvoro {
+
+class HeadlessScript {
+ public:
+  static constexpr int kExitOk = 0;
+  static constexpr int kExitScriptError = 2;
+  static constexpr int kInitialClientWidth = 178;
+  static constexpr int kInitialClientHeight = 186;
+  static constexpr int kMaxClientSide = HeadlessWindowHost::kMaxClientSide;
+
+  // `settings` is the file read at load and written on close and exit; without one the
+  // settings live in memory only.
+  HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings = nullptr);
+
+  // Runs the script to its end or to its first bad line; the process exit status.
+  int Run(std::istream& script);
+
+ private:
+  struct Line;
+
+  // False after a bad line, which has been reported.
+  bool RunLine(std::string_view line, long lineNumber);
+  bool RunCommand(const Line& line);
+  bool Fail(const Line& line, std::string_view message);
+
+  void Type(std::u16string_view text);
+  void WriteState();
+  void WriteScreen();
+  void WriteVars();
+  void WriteTrace();
+  void WriteEval(std::u16string_view text);
+
+  std::ostream& out_;
+  std::ostream& err_;
+  MemorySettingsStore memorySettings_;
+  HeadlessWindowHost host_;
+  NullDebugWindowHost debugHost_;
+  Calculator calc_;
+};
+
+}  // namespace kalvoro

@@ -1,0 +1,124 @@
+#include "qt/glyph_cache.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kalvoro {
+
+QString GlyphCache::ChooseFamily() {
+  // The window's own face first, then Japanese gothic faces with half-width Latin, as close to
+  // its look as each platform offers.
+  static const char16_t* const kCandidates[] = {
+      u"ＭＳ ゴシック",      u"MS Gothic",   u"IPAGothic", u"IPAゴシック", u"Noto Sans Mono CJK JP",
+      u"Source Han Code JP", u"TakaoGothic", u"VL Gothic", u"Osaka－等幅",
+  };
+  const QStringList families = QFontDatabase::families();
+  for (const char16_t* candidate : kCandidates) {
+    const QString name = QString::fromUtf16(candidate);
+    if (families.contains(name, Qt::CaseInsensitive)) return name;
+  }
+  return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+GlyphCache::GlyphCache(double logicalDpi, int scale) : scale_(std::max(1, scale)) {
+  if (!(logicalDpi > 0)) logicalDpi = 96;
+  pixelSize_ = std::max(1, static_cast<int>(std::lround(kPointSize * logicalDpi / 72.0)));
+  font_ = QFont(ChooseFamily());
+  font_.setPixelSize(pixelSize_ * scale_);
+  font_.setStyleHint(QFont::TypeWriter);
+  font_.setWeight(QFont::Normal);
+  font_.setKerning(false);
+  // A character screen's glyphs are crisp: every pixel is ink or background, as the bitmap
+  // strikes of the window's face are at this size.
+  font_.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+  font_.setHintingPreference(QFont::PreferFullHinting);
+  ascent_ = static_cast<int>(std::lround(QFontMetricsF(font_).ascent()));
+}
+
+GlyphCache::~GlyphCache() = default;
+
+const std::uint32_t* Glyph::OnBlackBox(int boxWidth, int boxHeight, int x, int y) const {
+  Tile& t = tile_;
+  if (t.width == boxWidth && t.height == boxHeight && t.x == x && t.y == y) {
+    return t.pixels.data();
+  }
+  t = Tile{boxWidth, boxHeight, x, y, {}};
+  t.pixels.assign(static_cast<std::size_t>(boxWidth) * boxHeight, 0xff000000u);
+  // The same pixels a black box and then the glyph drawn into it give.
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      std::uint32_t& pixel = t.pixels[static_cast<std::size_t>(y + row) * boxWidth + x + column];
+      const std::uint32_t ink = pixels[static_cast<std::size_t>(row) * stride + column];
+      pixel = solid ? CopyInk(pixel, ink) : BlendOver(pixel, ink);
+    }
+  }
+  return t.pixels.data();
+}
+
+const Glyph& GlyphCache::Render(char16_t unit, TextColor color) {
+  auto glyph = std::make_unique<Glyph>();
+  const QString text(QChar(static_cast<ushort>(unit)));
+  const QFontMetricsF metrics(font_);
+  glyph->advance = static_cast<int>(std::lround(metrics.horizontalAdvance(text) * 64));
+
+  // Rendered on a transparent scratch image with room for overhangs on every side, then cut to
+  // the box of pixels that carry ink.
+  const int size = font_.pixelSize();
+  const int pad = size;
+  const int scratchWidth = 2 * size + 2 * pad;
+  const int scratchHeight = static_cast<int>(std::ceil(metrics.height())) + 2 * pad;
+  QImage scratch(scratchWidth, scratchHeight, QImage::Format_ARGB32_Premultiplied);
+  scratch.fill(Qt::transparent);
+  {
+    QPainter painter(&scratch);
+    painter.setFont(font_);
+    painter.setPen(color == TextColor::White ? Qt::white : Qt::black);
+    painter.drawText(QPointF(pad, pad + ascent_), text);
+  }
+
+  int x0 = scratchWidth, y0 = scratchHeight, x1 = -1, y1 = -1;
+  for (int y = 0; y < scratchHeight; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(y));
+    for (int x = 0; x < scratchWidth; ++x) {
+      if (row[x] == 0) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 >= 0) {
+    glyph->left = x0 - pad;
+    glyph->top = y0 - pad;
+    glyph->width = x1 - x0 + 1;
+    glyph->height = y1 - y0 + 1;
+    glyph->stride = (glyph->width + 3) / 4 * 4;
+    const auto size = static_cast<std::size_t>(glyph->stride) * glyph->height;
+    glyph->pixels.assign(size, 0);
+    for (int y = 0; y < glyph->height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(y0 + y));
+      for (int x = 0; x < glyph->width; ++x) {
+        const std::uint32_t pixel = row[x0 + x];
+        const std::uint32_t alpha = pixel >> 24;
+        const auto i = static_cast<std::size_t>(y) * glyph->stride + x;
+        glyph->pixels[i] = pixel;
+        glyph->solid = glyph->solid && (alpha == 0 || alpha == 255);
+      }
+    }
+  }
+
+  std::unique_ptr<Page>& page = pages_[ColorIndex(color)][unit >> 8];
+  if (!page) page = std::make_unique<Page>();
+  std::unique_ptr<Glyph>& slot = (*page)[unit & 0xff];
+  slot = std::move(glyph);
+  if (unit < kDirect) direct_[ColorIndex(color)][unit] = slot.get();
+  return *slot;
+}
+
+}  // namespace kalvoro

@@ -1,0 +1,122 @@
+// The window's font and its glyphs, each rendered once and kept ready, so drawing a cell is a
+// small copy of pixels and never a text layout.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "screen/window_host.h"
+
+namespace kalvoro {
+
+// --- Premultiplied ARGB pixels. ---
+
+// x * a / 255 for each of the four channels, rounded.
+inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t t = (x & 0xff00ffu) * a;
+  t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+  x = ((x >> 8) & 0xff00ffu) * a;
+  x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+  return x | t;
+}
+
+// `src` over `dst`.
+inline std::uint32_t BlendOver(std::uint32_t dst, std::uint32_t src) {
+  return src + ByteMul(dst, 255 - (src >> 24));
+}
+
+// Ink of a solid glyph over `dst`: all or nothing, so a mask does it. The mask is arithmetic
+// rather than a test, so that the compiler neither branches nor gives up on vectors.
+inline std::uint32_t CopyInk(std::uint32_t dst, std::uint32_t src) {
+  const std::uint32_t background = ((src | (0u - src)) >> 31) - 1u;  // all ones where src is 0
+  return (dst & background) | src;
+}
+
+// One rendered glyph: premultiplied ARGB pixels of its ink box, placed relative to the pen, all
+// in device pixels.
+struct Glyph {
+  int left = 0;  // from the pen position to the box's left edge
+  int top = 0;   // from the text position (the top of the line) to the box's top edge
+  int width = 0;
+  int height = 0;
+  // The row length of `pixels`: the width padded with background to a multiple of four, so
+  // that rows copy in whole vector registers.
+  int stride = 0;
+  int advance = 0;                    // 26.6 fixed point, so a run of narrow glyphs does not drift
+  std::vector<std::uint32_t> pixels;  // stride * height, row by row
+  // Whether every pixel is either ink or background (zero), with no partial coverage; then
+  // drawing copies the ink and needs no blending.
+  bool solid = true;
+
+  bool Empty() const { return width == 0 || height == 0; }
+
+  // The glyph already drawn on a black box of `width` x `height` with its ink box at (x, y),
+  // which must lie inside; kept for the box it was last asked for, since every cell is drawn
+  // the same way.
+  const std::uint32_t* OnBlackBox(int boxWidth, int boxHeight, int x, int y) const;
+
+ private:
+  struct Tile {
+    int width = -1;
+    int height = -1;
+    int x = 0;
+    int y = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+  mutable Tile tile_;
+};
+
+class GlyphCache {
+ public:
+  // The font size in points and the window's face, as the calculator asks for them.
+  static constexpr double kPointSize = 9.75;
+
+  // `logicalDpi` turns points into client pixels, as a screen of that resolution does; `scale`
+  // is the whole device pixel ratio the glyphs are rendered at.
+  GlyphCache(double logicalDpi, int scale);
+  ~GlyphCache();
+  GlyphCache(const GlyphCache&) = delete;
+  GlyphCache& operator=(const GlyphCache&) = delete;
+
+  // "ＭＳ ゴシック" where it exists, else the nearest Japanese gothic, else any fixed font.
+  static QString ChooseFamily();
+
+  const QFont& Font() const { return font_; }
+  // The font's height in client pixels.
+  int PixelSize() const { return pixelSize_; }
+  int Scale() const { return scale_; }
+
+  // The glyph of one UTF-16 code unit in a text colour; rendered on first use, and at the same
+  // address from then on.
+  const Glyph& Get(char16_t unit, TextColor color) {
+    const std::size_t c = ColorIndex(color);
+    // The first 256 units, which nearly every cell holds, in one step.
+    if (unit < kDirect) {
+      if (const Glyph* g = direct_[c][unit]) return *g;
+    } else if (const std::unique_ptr<Page>& p = pages_[c][unit >> 8]) {
+      if (const std::unique_ptr<Glyph>& g = (*p)[unit & 0xff]) return *g;
+    }
+    return Render(unit, color);
+  }
+
+ private:
+  using Page = std::array<std::unique_ptr<Glyph>, 256>;
+  static constexpr char16_t kDirect = 256;
+
+  static std::size_t ColorIndex(TextColor color) { return color == TextColor::White ? 1 : 0; }
+  const Glyph& Render(char16_t unit, TextColor color);
+
+  QFont font_;
+  int pixelSize_ = 0;
+  int scale_ = 1;
+  int ascent_ = 0;                                               // device pixels
+  std::array<std::array<std::unique_ptr<Page>, 256>, 2> pages_;  // owns every glyph
+  std::array<std::array<const Glyph*, kDirect>, 2> direct_{};
+};
+
+}  // namespace kalvoro

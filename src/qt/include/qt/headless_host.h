@@ -1,0 +1,87 @@
+// The calculator's window without a screen: the same client image and overlays as the real
+// window, with size, state, timer and input method set by a script instead of a user.
+#pragma once
+
+#include <QImage>
+
+#include <functional>
+#include <string>
+
+#include "qt/client_canvas.h"
+#include "screen/window_host.h"
+
+namespace kalvoro {
+
+class HeadlessWindowHost : public WindowHost {
+ public:
+  // The largest client side a picture is made for; no screen is this big.
+  static constexpr int kMaxClientSide = 8192;
+
+  HeadlessWindowHost(int clientWidth, int clientHeight);
+
+  // --- What a script sets. ---
+  void SetClientSize(int width, int height);
+  // Called when the size changes from inside the calculator (the settings file's geometry), as a
+  // window's resize event would be.
+  void SetResizeHandler(std::function<void()> handler) { resizeHandler_ = std::move(handler); }
+  void SetInputMethodStatus(int status) { inputMethodStatus_ = status; }
+
+  // --- What a script reads. ---
+  const std::u16string& Title() const { return title_; }
+  bool Ended() const { return ended_; }
+  QRect CursorBlockRect() const { return canvas_.CursorBlockRect(); }
+  // The client area as the window shows it: image, border lines and cursor block.
+  QImage Picture() const { return canvas_.Picture(); }
+  const ClientCanvas& Canvas() const { return canvas_; }
+
+  // WindowHost
+  void SetTitle(const std::u16string& title) override { title_ = title; }
+  int ClientWidth() const override { return clientWidth_; }
+  int ClientHeight() const override { return clientHeight_; }
+  WindowState GetWindowState() const override { return state_; }
+  void SetWindowState(WindowState state) override { state_ = state; }
+  // The headless window has no frame: its outer size is the client's, 15 twips a pixel.
+  int OuterWidthTwips() const override { return clientWidth_ * kTwipsPerPixel; }
+  int OuterHeightTwips() const override { return clientHeight_ * kTwipsPerPixel; }
+  int LeftTwips() const override { return leftTwips_; }
+  int TopTwips() const override { return topTwips_; }
+  void SetOuterWidthTwips(int twips) override;
+  void SetOuterHeightTwips(int twips) override;
+  void SetLeftTwips(int twips) override { leftTwips_ = twips; }
+  void SetTopTwips(int twips) override { topTwips_ = twips; }
+  // A script's settings are written when it closes or exits.
+  void ScheduleSettingsSave() override {}
+  void FillBox(int left, int top, int width, int height) override;
+  void FillClient() override { canvas_.FillClient(); }
+  void SetTextColor(TextColor color) override { canvas_.SetTextColor(color); }
+  void DrawText(int x, int y, const std::u16string& text) override;
+  void SetBorderLines(int line1X1, int line1Y1, int line1X2, int line1Y2, int line2X1, int line2Y1,
+                      int line2X2, int line2Y2) override;
+  void SetCursorBlockSize(int width, int height) override;
+  void MoveCursorBlock(int left, int top) override { canvas_.MoveCursorBlock(left, top); }
+  void SetCursorBlockVisible(bool visible) override { canvas_.SetCursorBlockVisible(visible); }
+  bool CursorBlockVisible() const override { return canvas_.CursorBlockVisible(); }
+  void SetTimerEnabled(bool enabled) override { timerEnabled_ = enabled; }
+  bool TimerEnabled() const override { return timerEnabled_; }
+  // Nothing is ever queued: a script delivers one event at a time.
+  void YieldToPendingEvents() override {}
+  int InputMethodStatus() const override { return inputMethodStatus_; }
+  void EndProgram() override { ended_ = true; }
+
+ private:
+  static constexpr int kTwipsPerPixel = 15;
+
+  ClientCanvas canvas_;
+  std::function<void()> resizeHandler_;
+  int leftTwips_ = 1320;
+  int topTwips_ = 2265;
+  int clientWidth_;
+  int clientHeight_;
+  std::u16string title_;
+  WindowState state_ = WindowState::Normal;
+  bool timerEnabled_ = true;
+  int inputMethodStatus_ = 2;
+  bool ended_ = false;
+};
+
+}  // namespace kalvoro

@@ -1,0 +1,82 @@
+// The hidden debug window "watch" over Qt. It is created on the first write to one of its
+// controls and is never shown; writes are cheap because the labels are refreshed once, after
+// the event that wrote them, however many writes that event made. Text1's plain text is the
+// evaluation trace, which may grow to hundreds of megabytes: the box is filled only when the
+// window is shown or when asked to, never on a change.
+#pragma once
+
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "debugwin/watch.h"
+#include "debugwin/debug_window_host.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace kalvoro {
+
+class QtDebugWindow : public DebugWindowHost {
+ public:
+  // `logicalDpi` turns the controls' twips into pixels.
+  explicit QtDebugWindow(double logicalDpi = 96);
+  ~QtDebugWindow() override;
+  QtDebugWindow(const QtDebugWindow&) = delete;
+  QtDebugWindow& operator=(const QtDebugWindow&) = delete;
+
+  // Where the labels' texts and the trace are read from; set once the calculator exists.
+  void SetContents(const watch* contents) { contents_ = contents; }
+  // What pressing Command1 runs.
+  void SetCommand1Handler(std::function<void()> handler) { command1Handler_ = std::move(handler); }
+
+  void Create() override;
+  void ControlChanged(DebugControl control) override;
+
+  // Copies the changed texts into the controls now rather than after the current event.
+  void Refresh();
+  // Text1's plain text, the whole trace; it costs the trace's size.
+  QString Text1PlainText() const;
+  // Puts the trace into the Text1 box if it changed since the box was last filled.
+  void FillText1();
+
+  // --- For tests. ---
+  bool Created() const { return window_ != nullptr; }
+  bool EverShown() const;
+  // How many times a label's text was actually replaced.
+  int LabelUpdates() const { return labelUpdates_; }
+  QWidget* Window() const;
+  QLabel* LabLocate() const { return labels_[Index(DebugControl::LabLocate)]; }
+  QLabel* TxtbWidth() const { return labels_[Index(DebugControl::TxtbWidth)]; }
+  QLabel* TxtbHeight() const { return labels_[Index(DebugControl::TxtbHeight)]; }
+  QPlainTextEdit* Text1() const { return text1_; }
+  QPushButton* Command1() const { return command1_; }
+
+ private:
+  class Form;
+  static constexpr std::size_t kLabels = 3;
+  static std::size_t Index(DebugControl control) { return static_cast<std::size_t>(control); }
+
+  double twipsPerPixel_;
+  const watch* contents_ = nullptr;
+  std::unique_ptr<Form> window_;
+  std::array<QLabel*, kLabels> labels_{};
+  QPlainTextEdit* text1_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QLineEdit* text2_ = nullptr;
+  std::array<bool, kLabels> dirty_{};
+  bool text1Dirty_ = false;
+  std::function<void()> command1Handler_;
+  QTimer refreshTimer_;
+  bool refreshPending_ = false;
+  int labelUpdates_ = 0;
+};
+
+}  // namespace kalvoro

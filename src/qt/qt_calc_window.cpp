@@ -1,0 +1,447 @@
+#include "qt/qt_calc_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "calc/value.h"
+#include "qt/app_icon.h"
+#include "qt/key_translation.h"
+
+namespace kalvoro {
+namespace {
+
+// Twips at creation: the client area and the outer window's position.
+constexpr int kClientWidthTwips = 2670;
+constexpr int kClientHeightTwips = 2790;
+constexpr int kLeftTwips = 1320;
+constexpr int kTopTwips = 2265;
+constexpr int kBlinkIntervalMs = 700;
+constexpr int kSaveDelayMs = 1000;
+// Places are kept within this many pixels of the origin, so rectangle sums cannot overflow.
+constexpr int kMaxPlace = 1 << 24;
+// Beyond this many separate changes, one rectangle around them all is repainted instead.
+constexpr std::size_t kMaxRepaintRects = 16;
+
+double LogicalDpi() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen ? screen->logicalDotsPerInch() : 0;
+  return dpi > 0 ? dpi : 96;
+}
+
+qreal DevicePixelRatio() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->devicePixelRatio() : 1;
+}
+
+}  // namespace
+
+QtCalcWindow::QtCalcWindow(SettingsStore& settings)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      logicalDpi_(LogicalDpi()),
+      twipsPerPixel_(1440.0 / logicalDpi_),
+      canvas_(DevicePixelRatio(), logicalDpi_),
+      timer1_(this),
+      saveTimer_(this),
+      debugWindow_(logicalDpi_),
+      calculator_(*this, debugWindow_, settings) {
+  debugWindow_.SetContents(&calculator_.debugWindow);
+  debugWindow_.SetCommand1Handler(
+      [this] { Deliver("Command1", [this] { calculator_.ResetFromDebugWindow(); }); });
+
+  setWindowTitle(QStringLiteral("Kalvoro"));
+  setWindowIcon(AppIcon());
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  setPalette(palette);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  // The window holds no controls, so it keeps the focus and every key reaches it.
+  setFocusPolicy(Qt::StrongFocus);
+
+  resize(Pixels(kClientWidthTwips), Pixels(kClientHeightTwips));
+  move(Pixels(kLeftTwips), Pixels(kTopTwips));
+  FitCanvas();
+  canvas_.SetChangeListener([this](const QRect& rect) { Repaint(rect); });
+
+  timer1_.setObjectName(QStringLiteral("Timer1"));
+  timer1_.setInterval(kBlinkIntervalMs);
+  connect(&timer1_, &QTimer::timeout, this,
+          [this] { Deliver("Timer1", [this] { calculator_.TimerTick(); }); });
+  timer1_.start();
+
+  // Requests within the second are one save; a later request does not put it off.
+  saveTimer_.setObjectName(QStringLiteral("SettingsSave"));
+  saveTimer_.setSingleShot(true);
+  saveTimer_.setInterval(kSaveDelayMs);
+  connect(&saveTimer_, &QTimer::timeout, this, [this] { SaveSettingsNow(); });
+  // The desktop session may end the program without closing the window, and so may a quit from
+  // elsewhere in the application: the settings are saved all the same.
+#if QT_CONFIG(sessionmanager)
+  connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { SaveSettingsNow(); });
+#endif
+  connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!calculator_.Ended()) SaveSettingsNow();
+  });
+
+  Deliver("Load", [this] { calculator_.Load(); });
+}
+
+QtCalcWindow::~QtCalcWindow() {
+  canvas_.SetChangeListener(nullptr);
+}
+
+template <typename Handler>
+void QtCalcWindow::Deliver(const char* event, Handler&& handler) {
+  // A fault in the core must not take the window down: report it and carry on.
+  try {
+    handler();
+  } catch (const RuntimeError& error) {
+    std::fprintf(stderr, "kalvoro: %s: runtime error %d\n", event,
+                 static_cast<int>(error.Number()));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kalvoro: %s: %s\n", event, error.what());
+  }
+}
+
+void QtCalcWindow::FitCanvas() {
+  if (canvas_.Width() != width() || canvas_.Height() != height()) {
+    canvas_.Resize(width(), height());
+  }
+}
+
+void QtCalcWindow::ClientSizeChanged() {
+  FitCanvas();
+  Deliver("Resize", [this] { calculator_.Resize(); });
+}
+
+int QtCalcWindow::Pixels(int twips) const {
+  return static_cast<int>(
+      std::clamp<long>(std::lround(twips / twipsPerPixel_), -kMaxPlace, kMaxPlace));
+}
+
+int QtCalcWindow::Twips(int pixels) const {
+  return static_cast<int>(std::lround(pixels * twipsPerPixel_));
+}
+
+void QtCalcWindow::ResizeClient(int width, int height) {
+  const QSize before = size();
+  resize(std::clamp(width, 1, kMaxClientSide), std::clamp(height, 1, kMaxClientSide));
+  // A shown window has had its resize event by now; a hidden one gets it only when shown, but
+  // the settings file sizes the window while it loads, before that.
+  if (!isVisible() && size() != before) ClientSizeChanged();
+}
+
+void QtCalcWindow::AdoptFrame() {
+  if (frameKnown_ || !isVisible()) return;
+  const QSize frame = frameGeometry().size() - size();
+  if (frame.isNull()) return;
+  frameKnown_ = true;
+  if (const std::optional<QSize> outer = std::exchange(outerBeforeFrame_, std::nullopt)) {
+    ResizeClient(outer->width() - frame.width(), outer->height() - frame.height());
+  }
+}
+
+void QtCalcWindow::MoveFrame(int left, int top) {
+  // A window's pos() is its frame's top-left.
+  move(left, top);
+  if (!placeCheckPending_) {
+    placeCheckPending_ = true;
+    QMetaObject::invokeMethod(this, &QtCalcWindow::KeepOnScreen, Qt::QueuedConnection);
+  }
+}
+
+void QtCalcWindow::KeepOnScreen() {
+  if (!placeCheckPending_) return;
+  placeCheckPending_ = false;
+  const QRect frame = frameGeometry();
+  const QScreen* nearest = nullptr;
+  double nearestDistance = 0;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    if (area.intersects(frame)) return;
+    const double dx = std::max({0, area.left() - frame.right(), frame.left() - area.right()});
+    const double dy = std::max({0, area.top() - frame.bottom(), frame.top() - area.bottom()});
+    const double distance = dx * dx + dy * dy;
+    if (!nearest || distance < nearestDistance) {
+      nearest = screen;
+      nearestDistance = distance;
+    }
+  }
+  if (!nearest) return;
+  // Wholly inside the screen along each side it fits; along one it does not, at the screen's
+  // start, so the title bar stays within reach.
+  const QRect area = nearest->availableGeometry();
+  const auto place = [](int at, int size, int start, int length) {
+    return size <= length ? std::clamp(at, start, start + length - size) : start;
+  };
+  move(place(frame.left(), frame.width(), area.left(), area.width()),
+       place(frame.top(), frame.height(), area.top(), area.height()));
+}
+
+void QtCalcWindow::Repaint(const QRect& rect) {
+  // Changes are gathered and handed to Qt once after the event: a full redraw reports every
+  // cell, and Qt's region bookkeeping per cell would cost more than the drawing.
+  if (pendingRepaint_.empty()) {
+    QMetaObject::invokeMethod(this, &QtCalcWindow::FlushRepaint, Qt::QueuedConnection);
+  }
+  if (!repaintMerged_) {
+    if (pendingRepaint_.size() < kMaxRepaintRects) {
+      pendingRepaint_.push_back(rect);
+      return;
+    }
+    QRect bounds;
+    for (const QRect& r : pendingRepaint_)
+      bounds |= r;
+    pendingRepaint_.assign(1, bounds);
+    repaintMerged_ = true;
+  }
+  // In plain integers: this runs for every cell of a redraw.
+  QRect& bounds = pendingRepaint_.front();
+  bounds.setCoords(std::min(bounds.left(), rect.left()), std::min(bounds.top(), rect.top()),
+                   std::max(bounds.right(), rect.right()),
+                   std::max(bounds.bottom(), rect.bottom()));
+}
+
+void QtCalcWindow::FlushRepaint() {
+  QRegion region;
+  for (const QRect& rect : pendingRepaint_)
+    region += rect;
+  pendingRepaint_.clear();
+  repaintMerged_ = false;
+  lastRepaintRequest_ = region;
+  update(region);
+}
+
+void QtCalcWindow::SetTitle(const std::u16string& title) {
+  setWindowTitle(QString::fromStdU16String(title));
+}
+
+WindowState QtCalcWindow::GetWindowState() const {
+  const Qt::WindowStates states = windowState();
+  if (states & Qt::WindowMinimized) return WindowState::Minimized;
+  if (states & Qt::WindowMaximized) return WindowState::Maximized;
+  return WindowState::Normal;
+}
+
+void QtCalcWindow::SetWindowState(WindowState state) {
+  Qt::WindowStates states = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  if (state == WindowState::Minimized) states |= Qt::WindowMinimized;
+  if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
+  if (states != windowState()) setWindowState(states);
+}
+
+int QtCalcWindow::OuterWidthTwips() const {
+  return Twips(frameGeometry().width());
+}
+
+int QtCalcWindow::OuterHeightTwips() const {
+  return Twips(frameGeometry().height());
+}
+
+int QtCalcWindow::LeftTwips() const {
+  return Twips(frameGeometry().left());
+}
+
+int QtCalcWindow::TopTwips() const {
+  return Twips(frameGeometry().top());
+}
+
+// The frame is what frameGeometry() adds to the client: nothing before the window was first
+// shown, the last known frame after.
+void QtCalcWindow::SetOuterWidthTwips(int twips) {
+  const QRect frame = frameGeometry();
+  if (!frameKnown_) outerBeforeFrame_ = QSize(Pixels(twips), frame.height());
+  ResizeClient(Pixels(twips) - (frame.width() - width()), height());
+}
+
+void QtCalcWindow::SetOuterHeightTwips(int twips) {
+  const QRect frame = frameGeometry();
+  if (!frameKnown_) outerBeforeFrame_ = QSize(frame.width(), Pixels(twips));
+  ResizeClient(width(), Pixels(twips) - (frame.height() - height()));
+}
+
+void QtCalcWindow::SetLeftTwips(int twips) {
+  MoveFrame(Pixels(twips), frameGeometry().top());
+}
+
+void QtCalcWindow::SetTopTwips(int twips) {
+  MoveFrame(frameGeometry().left(), Pixels(twips));
+}
+
+void QtCalcWindow::FillBox(int left, int top, int width, int height) {
+  canvas_.FillBox(left, top, width, height);
+}
+
+void QtCalcWindow::FillClient() {
+  canvas_.FillClient();
+}
+
+void QtCalcWindow::SetTextColor(TextColor color) {
+  canvas_.SetTextColor(color);
+}
+
+void QtCalcWindow::DrawText(int x, int y, const std::u16string& text) {
+  canvas_.DrawText(x, y, text);
+}
+
+void QtCalcWindow::SetBorderLines(int line1X1, int line1Y1, int line1X2, int line1Y2, int line2X1,
+                                  int line2Y1, int line2X2, int line2Y2) {
+  canvas_.SetBorderLines(QLine(line1X1, line1Y1, line1X2, line1Y2),
+                         QLine(line2X1, line2Y1, line2X2, line2Y2));
+}
+
+void QtCalcWindow::SetCursorBlockSize(int width, int height) {
+  canvas_.SetCursorBlockSize(width, height);
+}
+
+void QtCalcWindow::MoveCursorBlock(int left, int top) {
+  canvas_.MoveCursorBlock(left, top);
+}
+
+void QtCalcWindow::SetCursorBlockVisible(bool visible) {
+  canvas_.SetCursorBlockVisible(visible);
+}
+
+bool QtCalcWindow::CursorBlockVisible() const {
+  return canvas_.CursorBlockVisible();
+}
+
+void QtCalcWindow::SetTimerEnabled(bool enabled) {
+  // Enabling a running timer leaves its countdown alone.
+  if (!enabled) {
+    timer1_.stop();
+  } else if (!timer1_.isActive()) {
+    timer1_.start();
+  }
+}
+
+bool QtCalcWindow::TimerEnabled() const {
+  return timer1_.isActive();
+}
+
+void QtCalcWindow::YieldToPendingEvents() {
+  QCoreApplication::processEvents();
+}
+
+int QtCalcWindow::InputMethodStatus() const {
+  // 2 is an input method switched off; text the input method composes or commits is not typed.
+  return committing_ || !preedit_.isEmpty() ? 1 : 2;
+}
+
+void QtCalcWindow::EndProgram() {
+  exitRequested_ = true;
+  timer1_.stop();
+  saveTimer_.stop();
+  if (QWidget* debug = debugWindow_.Window()) debug->hide();
+  hide();
+  QCoreApplication::exit(0);
+}
+
+void QtCalcWindow::ScheduleSettingsSave() {
+  if (!saveTimer_.isActive()) saveTimer_.start();
+}
+
+bool QtCalcWindow::SaveSettingsNow() {
+  saveTimer_.stop();
+  bool saved = false;
+  Deliver("SaveSettings", [&] { saved = calculator_.SaveSettingsNow(); });
+  if (!saved) std::fprintf(stderr, "kalvoro: the settings file could not be written\n");
+  return saved;
+}
+
+QVariant QtCalcWindow::inputMethodQuery(Qt::InputMethodQuery query) const {
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImCursorRectangle:
+      // The input method's window opens at the cursor block.
+      return canvas_.CursorBlockRect();
+    default:
+      return QWidget::inputMethodQuery(query);
+  }
+}
+
+void QtCalcWindow::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  for (const QRect& rect : event->region())
+    canvas_.Paint(painter, rect);
+}
+
+void QtCalcWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  AdoptFrame();
+  ClientSizeChanged();
+}
+
+void QtCalcWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  AdoptFrame();
+}
+
+void QtCalcWindow::showEvent(QShowEvent* event) {
+  KeepOnScreen();
+  QWidget::showEvent(event);
+  AdoptFrame();
+  // The frame may come only once the system has put the window up.
+  if (!frameKnown_) {
+    QMetaObject::invokeMethod(this, &QtCalcWindow::AdoptFrame, Qt::QueuedConnection);
+  }
+}
+
+void QtCalcWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) ClientSizeChanged();
+}
+
+void QtCalcWindow::keyPressEvent(QKeyEvent* event) {
+  if (const std::optional<std::int16_t> code = VirtualKeyCode(*event)) {
+    Deliver("KeyDown", [&] { calculator_.KeyDown(*code); });
+  }
+  for (const std::int16_t code : CharacterCodes(*event)) {
+    Deliver("KeyPress", [&] { calculator_.KeyPress(code); });
+  }
+  event->accept();
+}
+
+void QtCalcWindow::inputMethodEvent(QInputMethodEvent* event) {
+  preedit_ = event->preeditString();
+  const QString commit = event->commitString();
+  committing_ = true;
+  for (const QChar c : commit) {
+    const auto code = static_cast<std::int16_t>(c.unicode());
+    Deliver("KeyPress", [&] { calculator_.KeyPress(code); });
+  }
+  committing_ = false;
+  event->accept();
+}
+
+void QtCalcWindow::closeEvent(QCloseEvent* event) {
+  Deliver("Unload", [this] {
+    if (!calculator_.Unload())
+      std::fprintf(stderr, "kalvoro: the settings file could not be written\n");
+  });
+  event->accept();
+}
+
+bool QtCalcWindow::focusNextPrevChild(bool) {
+  return false;
+}
+
+}  // namespace kalvoro

@@ -1,0 +1,40 @@
+// The board's operations: writing characters, breaking lines, scrolling, and drawing cells into
+// the window's client image.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "debugwin/watch.h"
+#include "screen/window_host.h"
+#include "screen/cursor.h"
+#include "screen/screen_state.h"
+
+namespace kalvoro {
+
+class modBoard {
+ public:
+  modBoard(ScreenState& screen, WindowHost& window, watch& debug, modCursor& cursor)
+      : screen_(screen), window_(window), debug_(debug), cursor_(cursor) {}
+
+  // Every row blank with the line-end marker in its last column; moves and draws nothing.
+  void ClearBoard();
+  // Writes one code at the cursor, draws it and moves on, scrolling at the end of the grid.
+  void PutChar(std::int16_t code);
+  void PrintText(std::u16string_view text);
+  // To the first cell of the next row, scrolling on the last row. Writes no marker.
+  void NewLine();
+  void ScrollUp();
+  void SetLocate(int column, int row);
+
+  void DrawCell(int index);
+  void RedrawBoard();
+
+ private:
+  ScreenState& screen_;
+  WindowHost& window_;
+  watch& debug_;
+  modCursor& cursor_;
+};
+
+}  // namespace kalvoro

@@ -1,0 +1,78 @@
+// The calculator window's own behaviour: start-up, following the window's size, the title for
+// each output base, and closing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "debugwin/watch.h"
+#include "state/settings_store.h"
+#include "screen/window_host.h"
+#include "screen/board.h"
+#include "screen/cursor.h"
+#include "screen/screen_state.h"
+#include "state/mod_state.h"
+
+namespace kalvoro {
+
+// The title naming an output base; nothing for a base that is none of the four letters.
+std::optional<std::u16string> TitleForRadix(std::u16string_view radixMode);
+
+struct GridCounts {
+  int columns;
+  int rows;  // before the at-least-one rule
+};
+
+// Columns and rows for a client area. A client narrower than one cell still gets one column, and
+// a large client is cut to at most 32,767 cells, keeping the grid in the top-left.
+GridCounts CountCells(int clientWidth, int clientHeight, int cellWidth, int cellHeight);
+
+class frmCalc {
+ public:
+  frmCalc(ScreenState& screen, WindowHost& window, watch& debug, modBoard& board, modCursor& cursor,
+          modState& state, SettingsStore& settings)
+      : screen_(screen),
+        window_(window),
+        debug_(debug),
+        board_(board),
+        cursor_(cursor),
+        state_(state),
+        settings_(settings) {}
+
+  void Load();
+  void Resize();
+  // Closing: restores the normal window, saves and ends. False when the file could not be
+  // written; the program ends all the same.
+  bool Unload();
+
+  // Sets the title for the output base, if it names one.
+  void ShowRadixInTitle();
+  // The "exit" command: saves and ends at once, without the closing steps. When the file cannot
+  // be written it raises, and the program goes on.
+  void Exit();
+  // Writes the settings file; a file that cannot be written is a runtime error.
+  void SaveSettings();
+  // Reads the settings file again and applies it.
+  void LoadSettings();
+  // Ends the program at once; nothing after this reaches the calculator.
+  void EndProgram();
+  bool Ended() const { return ended_; }
+
+ private:
+  void SizeGrid();
+  void AllocateBoard();
+  void PlaceBorderLines();
+
+  ScreenState& screen_;
+  WindowHost& window_;
+  watch& debug_;
+  modBoard& board_;
+  modCursor& cursor_;
+  modState& state_;
+  SettingsStore& settings_;
+  bool ended_ = false;
+};
+
+}  // namespace kalvoro

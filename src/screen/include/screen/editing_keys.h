@@ -1,0 +1,43 @@
+// The key-down keys: arrows move the cursor anywhere on the grid, Insert opens a blank at the
+// cursor and Delete removes the character under it, within the logical line.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/window_host.h"
+#include "screen/board.h"
+#include "screen/cursor.h"
+#include "screen/screen_state.h"
+
+namespace kalvoro {
+
+// Virtual-key codes of the keys handled on key-down.
+enum VirtualKey : std::int16_t {
+  kKeyLeft = 37,
+  kKeyUp = 38,
+  kKeyRight = 39,
+  kKeyDown = 40,
+  kKeyInsert = 45,
+  kKeyDelete = 46,
+};
+
+class EditingKeys {
+ public:
+  EditingKeys(ScreenState& screen, WindowHost& window, modBoard& board, modCursor& cursor)
+      : screen_(screen), window_(window), board_(board), cursor_(cursor) {}
+
+  // Modifiers are not consulted: a key acts the same with Shift or Ctrl held.
+  void KeyDown(std::int16_t keyCode);
+
+ private:
+  void MoveTo(int index);
+  void InsertBlank();
+  void DeleteCharacter();
+
+  ScreenState& screen_;
+  WindowHost& window_;
+  modBoard& board_;
+  modCursor& cursor_;
+};
+
+}  // namespace kalvoro

@@ -1,0 +1,64 @@
+// The variable table: 256 named values, the last answer in entry 0 and pi in entry 1.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calc/value.h"
+#include "calc/variable_reader.h"
+#include "state/settings_store.h"
+#include "state/window_geometry.h"
+
+namespace kalvoro {
+
+struct VarEntry {
+  std::u16string name;  // "" marks a free entry
+  Value value;
+};
+
+class modState : public VariableReader {
+ public:
+  static constexpr std::size_t kEntryCount = 256;
+  static constexpr std::size_t kAnsIndex = 0;
+  static constexpr std::size_t kPiIndex = 1;
+  static constexpr std::size_t kFirstUserIndex = 2;
+
+  // The double nearest to 3.141592654 (bit pattern 0x400921FB54524550), not the one nearest to pi.
+  static double PiConstant();
+
+  // Gives a name a value: Empty on success, Null when the name is refused or the table is full.
+  Value StoreVariable(std::u16string_view name, const Value& value);
+  // A copy of the named value; the Integer 0 for an unknown name; Null for a bad character.
+  Value LookupVariable(std::u16string_view name) const override;
+  void ClearVariables();
+  // Entries 2 to 255 become free; ans and pi stay.
+  void FreeUserEntries();
+
+  // The table as a fresh start leaves it when there is no settings file: cleared, with the names
+  // "ans" and "pi" in their entries.
+  static std::array<VarEntry, kEntryCount> FirstRunTable();
+  void ResetToFirstRun();
+
+  // Reads the settings file and applies the output base and the table; without a file, a first
+  // run's. The window's stored geometry is handed back for the caller to apply.
+  StoredGeometry LoadSettings(SettingsStore& store);
+  // Writes the whole file with the window's live geometry. A file that cannot be written is a
+  // runtime error.
+  void SaveSettings(const WindowGeometry& geometry, SettingsStore& store) const;
+
+  // Counts every change to what the settings file holds, so a caller can tell one happened.
+  std::uint64_t Revision() const { return revision_; }
+  void MarkChanged() { ++revision_; }
+
+  std::array<VarEntry, kEntryCount> varTable;
+  // The output base: "d", "h", "o" or "b".
+  std::u16string radixMode = u"d";
+
+ private:
+  std::uint64_t revision_ = 0;
+};
+
+}  // namespace kalvoro

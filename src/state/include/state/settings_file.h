@@ -1,0 +1,34 @@
+// The settings file's format: 516 lines with CR LF ends. The window's outer width, then its
+// height and left on one line with a comma between, its top, the output base in double quotes,
+// then for each of the 256 variable entries its name in double quotes and its value.
+#pragma once
+
+#include <array>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "state/mod_state.h"
+#include "state/window_geometry.h"
+
+namespace kalvoro {
+
+struct StoredSettings {
+  StoredGeometry geometry;
+  std::u16string radixMode = u"d";
+  // What could not be read stays as a first run has it.
+  std::array<VarEntry, modState::kEntryCount> varTable = modState::FirstRunTable();
+};
+
+constexpr int kSettingsLineCount = 516;
+
+void WriteSettings(std::ostream& out, const WindowGeometry& geometry,
+                   std::u16string_view radixMode,
+                   const std::array<VarEntry, modState::kEntryCount>& varTable);
+
+// Reads whatever of the file can be read: fewer lines, junk or a field that is no number leave
+// their settings at the first-run defaults. Never fails.
+StoredSettings ReadSettings(std::istream& in);
+
+}  // namespace kalvoro

@@ -1,0 +1,327 @@
+#include "qt/client_canvas.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "qt/pixels.h"
+
+#include <vector>
+
+namespace kalvoro {
+namespace {
+
+constexpr QRgb kBlack = 0xff000000u;
+
+QRect Bounds(const std::vector<QPoint>& points) {
+  QRect bounds;
+  for (const QPoint& p : points)
+    bounds |= QRect(p, QSize(1, 1));
+  return bounds;
+}
+
+class ClientCanvasTest : public ::testing::Test {
+ protected:
+  ClientCanvasTest() {
+    canvas.Resize(178, 186);
+    canvas.SetChangeListener([this](const QRect& rect) { changes.push_back(rect); });
+  }
+
+  // Leaves no pixel of `area` black, whatever the font, by drawing a glyph at every offset that
+  // can reach it: a glyph's ink lies inside the 8 x 14 cell below its text position.
+  void Cover(const QRect& area) {
+    canvas.SetTextColor(TextColor::White);
+    for (int y = area.top() - 13; y <= area.bottom(); ++y) {
+      for (int x = area.left() - 7; x <= area.right(); ++x)
+        canvas.DrawText(x, y, u"M");
+    }
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        ASSERT_FALSE(IsBlack(canvas.Image().pixel(x, y))) << x << "," << y;
+      }
+    }
+    changes.clear();
+  }
+
+  ClientCanvas canvas;
+  std::vector<QRect> changes;
+};
+
+TEST_F(ClientCanvasTest, StartsBlackAndKeepsItsDrawingWhenResized) {
+  ASSERT_EQ(canvas.Image().size(), QSize(178, 186));
+  for (int y = 0; y < 186; ++y) {
+    for (int x = 0; x < 178; ++x)
+      ASSERT_EQ(canvas.Image().pixel(x, y), kBlack);
+  }
+
+  canvas.SetTextColor(TextColor::White);
+  canvas.DrawText(8, 15, u"A");
+  const QImage drawn = canvas.Image().copy(0, 0, 100, 100);
+  canvas.Resize(300, 250);
+  EXPECT_EQ(canvas.Width(), 300);
+  EXPECT_EQ(canvas.Height(), 250);
+  EXPECT_TRUE(Differences(canvas.Image().copy(0, 0, 100, 100), drawn).empty());
+  for (int y = 186; y < 250; ++y) {
+    for (int x = 0; x < 300; ++x)
+      ASSERT_EQ(canvas.Image().pixel(x, y), kBlack);
+  }
+  canvas.Resize(100, 100);
+  EXPECT_TRUE(Differences(canvas.Image(), drawn).empty());
+}
+
+TEST_F(ClientCanvasTest, FillBoxBlackensExactlyItsBox) {
+  const QRect area(0, 0, 40, 50);
+  Cover(area);
+  canvas.FillBox(8, 14, 8, 14);
+  const QRect box(8, 14, 8, 14);
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      EXPECT_EQ(IsBlack(canvas.Image().pixel(x, y)), box.contains(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(changes, std::vector<QRect>{box});
+}
+
+TEST_F(ClientCanvasTest, TextDrawsOnlyItsInkInTheTextColour) {
+  canvas.SetTextColor(TextColor::White);
+  const QImage before = canvas.Image().copy();
+  canvas.DrawText(8, 15, u"A");
+  const std::vector<QPoint> ink = Differences(before, canvas.Image());
+  ASSERT_FALSE(ink.empty());
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(changes[0].contains(Bounds(ink)));
+
+  // Black text over white changes the same pixels, and nothing around them.
+  canvas.FillClient();
+  Cover(QRect(0, 0, 40, 50));
+  const QImage covered = canvas.Image().copy();
+  canvas.SetTextColor(TextColor::Black);
+  canvas.DrawText(8, 15, u"A");
+  const std::vector<QPoint> blackened = Differences(covered, canvas.Image());
+  EXPECT_EQ(blackened, ink);
+  for (const QPoint& p : blackened)
+    EXPECT_TRUE(IsBlack(canvas.Image().pixel(p)));
+}
+
+// A box and the glyph drawn into it straight away go into the image in one step; that must
+// give the same pixels as the box written first, whether the glyph fits the box or not.
+TEST_F(ClientCanvasTest, ACellDrawnInOneGoLooksAsBoxThenGlyph) {
+  ClientCanvas apart;
+  apart.Resize(178, 186);
+  for (ClientCanvas* c : {&canvas, &apart}) {
+    c->SetTextColor(TextColor::White);
+    for (int y = -13; y < 60; ++y) {
+      for (int x = -7; x < 80; ++x)
+        c->DrawText(x, y, u"M");
+    }
+  }
+  const std::u16string cells = u"Ag_ 日|\x2588";
+  int x = 0;
+  for (TextColor color : {TextColor::White, TextColor::Black}) {
+    for (char16_t unit : cells) {
+      const std::u16string text(1, unit);
+      canvas.SetTextColor(color);
+      canvas.FillBox(x, 14, 8, 14);
+      canvas.DrawText(x, 15, text);
+      apart.SetTextColor(color);
+      apart.FillBox(x, 14, 8, 14);
+      (void)apart.Image();  // the box is in the image before the glyph comes
+      apart.DrawText(x, 15, text);
+      x += 8;
+    }
+  }
+  EXPECT_TRUE(Differences(canvas.Picture(), apart.Picture()).empty());
+
+  // A box alone shows as soon as anything looks, painting included.
+  canvas.FillBox(0, 0, 8, 14);
+  QImage window(178, 186, QImage::Format_RGB32);
+  window.fill(Qt::white);
+  {
+    QPainter painter(&window);
+    canvas.Paint(painter, QRect(0, 0, 8, 14));
+  }
+  for (int y = 0; y < 14; ++y) {
+    for (int x2 = 0; x2 < 8; ++x2)
+      EXPECT_TRUE(IsBlack(window.pixel(x2, y)));
+  }
+}
+
+TEST_F(ClientCanvasTest, ACellReportsItsBox) {
+  canvas.SetTextColor(TextColor::White);
+  canvas.FillBox(8, 14, 8, 14);
+  canvas.DrawText(8, 15, u"A");
+  EXPECT_EQ(changes, std::vector<QRect>{QRect(8, 14, 8, 14)});
+}
+
+TEST_F(ClientCanvasTest, ABlankDrawsAndReportsNothing) {
+  Cover(QRect(0, 0, 20, 20));
+  const QImage before = canvas.Image().copy();
+  for (TextColor color : {TextColor::White, TextColor::Black}) {
+    canvas.SetTextColor(color);
+    canvas.DrawText(0, 1, u" ");
+    canvas.DrawText(4, 3, u"   ");
+  }
+  EXPECT_TRUE(Differences(before, canvas.Image()).empty());
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(ClientCanvasTest, TextOfSeveralCharactersPutsThemSideBySide) {
+  const QImage blank = canvas.Image().copy();
+  canvas.SetTextColor(TextColor::White);
+  canvas.DrawText(0, 1, u"i");
+  const std::vector<QPoint> one = Differences(blank, canvas.Image());
+  canvas.FillClient();
+  canvas.DrawText(0, 1, u"ii");
+  const std::vector<QPoint> two = Differences(blank, canvas.Image());
+  EXPECT_EQ(two.size(), 2 * one.size());
+  EXPECT_EQ(Bounds(two).left(), Bounds(one).left());
+  EXPECT_GT(Bounds(two).right(), Bounds(one).right());
+}
+
+TEST_F(ClientCanvasTest, BorderLinesLieAboveTheImageWithBothEndsIncluded) {
+  canvas.SetBorderLines(QLine(176, 0, 176, 182), QLine(0, 182, 176, 182));
+  const QImage picture = canvas.Picture();
+  for (int y = 0; y < 186; ++y) {
+    for (int x = 0; x < 178; ++x) {
+      const bool onLine = (x == 176 && y <= 182) || (y == 182 && x <= 176);
+      ASSERT_EQ(IsBorderGrey(picture.pixel(x, y)), onLine) << x << "," << y;
+      ASSERT_EQ(canvas.Image().pixel(x, y), kBlack) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(changes, (std::vector<QRect>{QRect(176, 0, 1, 183), QRect(0, 182, 177, 1)}));
+
+  // Moving them repaints where they were and where they are.
+  changes.clear();
+  canvas.SetBorderLines(QLine(168, 0, 168, 182), QLine(0, 182, 168, 182));
+  EXPECT_EQ(changes, (std::vector<QRect>{QRect(176, 0, 1, 183), QRect(0, 182, 177, 1),
+                                         QRect(168, 0, 1, 183), QRect(0, 182, 169, 1)}));
+  EXPECT_FALSE(IsBorderGrey(canvas.Picture().pixel(176, 10)));
+}
+
+TEST_F(ClientCanvasTest, CursorBlockInvertsItsCellAndLeavesTheImageAlone) {
+  canvas.SetCursorBlockSize(8, 14);
+  canvas.MoveCursorBlock(8, 14);
+  canvas.SetTextColor(TextColor::White);
+  canvas.DrawText(8, 15, u"A");
+  const QImage image = canvas.Image().copy();
+
+  const QImage shown = canvas.Picture();
+  const QRect block(8, 14, 8, 14);
+  for (int y = 0; y < 186; ++y) {
+    for (int x = 0; x < 178; ++x) {
+      const QRgb expected =
+          block.contains(x, y) ? (image.pixel(x, y) ^ 0x00ffffffu) : image.pixel(x, y);
+      ASSERT_EQ(shown.pixel(x, y), expected) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(Differences(canvas.Image(), image).empty());
+
+  canvas.SetCursorBlockVisible(false);
+  EXPECT_TRUE(Differences(canvas.Picture(), image).empty());
+  canvas.SetCursorBlockVisible(true);
+  canvas.MoveCursorBlock(16, 14);
+  const std::vector<QPoint> moved = Differences(canvas.Picture(), image);
+  EXPECT_EQ(Bounds(moved), QRect(16, 14, 8, 14));
+  EXPECT_EQ(moved.size(), 8u * 14u);
+}
+
+TEST_F(ClientCanvasTest, CursorChangesReportWhereTheBlockWasAndIs) {
+  canvas.SetCursorBlockSize(8, 14);
+  changes.clear();
+  canvas.MoveCursorBlock(8, 14);
+  EXPECT_EQ(changes, (std::vector<QRect>{QRect(0, 0, 8, 14), QRect(8, 14, 8, 14)}));
+
+  changes.clear();
+  canvas.SetCursorBlockVisible(false);
+  canvas.MoveCursorBlock(16, 28);  // hidden: nothing to repaint
+  canvas.SetCursorBlockVisible(false);
+  EXPECT_EQ(changes, std::vector<QRect>{QRect(8, 14, 8, 14)});
+  EXPECT_EQ(canvas.CursorBlockRect(), QRect(16, 28, 8, 14));
+  EXPECT_FALSE(canvas.CursorBlockVisible());
+
+  changes.clear();
+  canvas.SetCursorBlockVisible(true);
+  EXPECT_EQ(changes, std::vector<QRect>{QRect(16, 28, 8, 14)});
+}
+
+TEST_F(ClientCanvasTest, DrawingBeyondTheClientIsClipped) {
+  Cover(QRect(0, 0, 10, 10));
+  canvas.FillBox(-4, -4, 10, 10);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      EXPECT_EQ(IsBlack(canvas.Image().pixel(x, y)), x < 6 && y < 6) << x << "," << y;
+    }
+  }
+  canvas.FillBox(178, 0, 8, 14);
+  canvas.FillBox(0, -20, 8, 14);
+  canvas.SetTextColor(TextColor::White);
+  canvas.DrawText(-3, -5, u"W");
+  canvas.DrawText(174, 180, u"W日本");
+  canvas.DrawText(1000, 1000, u"W");
+  for (const QRect& r : changes)
+    EXPECT_TRUE(QRect(0, 0, 178, 186).contains(r)) << r.x();
+
+  // An empty client takes drawing without complaint.
+  canvas.Resize(0, 0);
+  canvas.FillBox(0, 0, 8, 14);
+  canvas.DrawText(0, 1, u"A");
+  canvas.FillClient();
+  EXPECT_TRUE(canvas.Picture().isNull());
+}
+
+TEST_F(ClientCanvasTest, PaintingShowsThePicture) {
+  canvas.SetBorderLines(QLine(176, 0, 176, 182), QLine(0, 182, 176, 182));
+  canvas.SetCursorBlockSize(8, 14);
+  canvas.SetTextColor(TextColor::White);
+  canvas.DrawText(0, 1, u"Z");
+
+  // A window larger than the image: the rest is black.
+  QImage window(200, 200, QImage::Format_RGB32);
+  window.fill(Qt::red);
+  {
+    QPainter painter(&window);
+    canvas.Paint(painter, QRect(0, 0, 100, 200));
+    canvas.Paint(painter, QRect(100, 0, 100, 200));
+  }
+  const QImage picture = canvas.Picture();
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const QRgb expected = x < 178 && y < 186 ? picture.pixel(x, y) : kBlack;
+      ASSERT_EQ(window.pixel(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+// A high-dpi screen gets an image of twice the pixels, every element drawn at that scale.
+TEST(ClientCanvasScaleTest, DrawsAtTheDevicePixelRatio) {
+  ClientCanvas canvas(2.0);
+  canvas.Resize(178, 186);
+  EXPECT_EQ(canvas.Width(), 178);
+  EXPECT_EQ(canvas.Image().size(), QSize(356, 372));
+  EXPECT_EQ(canvas.Image().devicePixelRatio(), 2.0);
+
+  canvas.SetTextColor(TextColor::White);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x)
+      canvas.DrawText(x - 7, y - 13, u"M");
+  }
+  canvas.FillBox(8, 14, 8, 14);
+  canvas.SetBorderLines(QLine(176, 0, 176, 182), QLine(0, 182, 176, 182));
+  canvas.SetCursorBlockVisible(false);
+  const QImage picture = canvas.Picture();
+  ASSERT_EQ(picture.size(), QSize(356, 372));
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      const bool inBox = x >= 16 && x < 32 && y >= 28 && y < 56;
+      ASSERT_EQ(IsBlack(picture.pixel(x, y)), inBox) << x << "," << y;
+    }
+  }
+  for (int y = 0; y < 372; ++y) {
+    EXPECT_EQ(IsBorderGrey(picture.pixel(352, y)), y < 366) << y;
+    EXPECT_EQ(IsBorderGrey(picture.pixel(353, y)), y < 366) << y;
+    EXPECT_FALSE(IsBorderGrey(picture.pixel(354, y))) << y;
+  }
+}
+
+}  // namespace
+}  // namespace kalvoro

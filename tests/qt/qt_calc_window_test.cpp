@@ -1,0 +1,521 @@
+#include "qt/qt_calc_window.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "qt/pixels.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "state/settings_file.h"
+#include "support/recording_settings_store.h"
+
+namespace kalvoro {
+namespace {
+
+class QtCalcWindowTest : public ::testing::Test {
+ protected:
+  Calculator& Calc() { return window.GetCalculator(); }
+  ScreenState& Screen() { return Calc().screen; }
+
+  void Key(int key, const QString& text = QString(),
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(&window, &event);
+  }
+  // "\r" is Enter.
+  void Type(const QString& text) {
+    for (QChar c : text)
+      Key(c == u'\r' ? int{Qt::Key_Return} : c.toUpper().unicode(), QString(c));
+  }
+  void ShowAndSettle() {
+    window.show();
+    Settle();
+  }
+  static void Settle() {
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+  }
+
+  RecordingSettingsStore settings;
+  QtCalcWindow window{settings};
+};
+
+// A settings file as a save writes it, with the given geometry and the first run's variables.
+std::string SettingsText(const WindowGeometry& geometry, std::u16string_view radixMode = u"d") {
+  std::ostringstream out;
+  WriteSettings(out, geometry, radixMode, modState::FirstRunTable());
+  return out.str();
+}
+
+// Logical dpi 96 on the offscreen platform: fifteen twips a pixel.
+constexpr int kTwipsPerPixel = 15;
+
+TEST_F(QtCalcWindowTest, LoadsIntoTheDesignSizeWindow) {
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Kalvoro v1.00 (10進数)"));
+  EXPECT_EQ(window.size(), QSize(178, 186));
+  EXPECT_EQ(window.pos(), QPoint(88, 151));  // 1320, 2265 twips
+  EXPECT_EQ(Screen().bWidth, 22);
+  EXPECT_EQ(Screen().bHeight, 13);
+  EXPECT_EQ(window.Canvas().Width(), 178);
+  EXPECT_EQ(window.Canvas().Height(), 186);
+  EXPECT_TRUE(window.TimerEnabled());
+  EXPECT_FALSE(window.isVisible());
+
+  // Sizable with a minimise button and no maximise button; keeps the keyboard to itself.
+  const Qt::WindowFlags flags = window.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_NE(window.minimumSize(), window.maximumSize());
+  EXPECT_EQ(window.focusPolicy(), Qt::StrongFocus);
+  EXPECT_TRUE(window.testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_FALSE(window.windowIcon().isNull());
+}
+
+TEST_F(QtCalcWindowTest, BorderLinesMarkTheGridsEdges) {
+  window.SetCursorBlockVisible(false);
+  const QImage picture = window.Canvas().Picture();
+  ASSERT_EQ(picture.size(), QSize(178, 186));
+  for (int y = 0; y < 186; ++y) {
+    for (int x = 0; x < 178; ++x) {
+      const bool onLine = (x == 176 && y <= 182) || (y == 182 && x <= 176);
+      ASSERT_EQ(IsBorderGrey(picture.pixel(x, y)), onLine) << x << "," << y;
+      if (!onLine) {
+        ASSERT_TRUE(IsBlack(picture.pixel(x, y))) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(QtCalcWindowTest, DrawCellPaintsExactlyItsBox) {
+  // Every cell holds a character, so that erasing one shows where its box lies.
+  for (int i = 0; i < Screen().CellCount(); ++i)
+    Screen().board[static_cast<std::size_t>(i)] = u'M';
+  Calc().board.RedrawBoard();
+  window.SetCursorBlockVisible(false);
+  const QImage full = window.Canvas().Picture();
+
+  Screen().board[23] = u' ';
+  Calc().board.DrawCell(23);
+  const QImage erased = window.Canvas().Picture();
+  const QRect box(8, 14, 8, 14);
+  for (const QPoint& p : Differences(full, erased))
+    EXPECT_TRUE(box.contains(p)) << p.x() << "," << p.y();
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x)
+      EXPECT_TRUE(IsBlack(erased.pixel(x, y)));
+  }
+
+  // Drawn again, the character comes back as it was.
+  Screen().board[23] = u'M';
+  Calc().board.DrawCell(23);
+  EXPECT_TRUE(Differences(full, window.Canvas().Picture()).empty());
+}
+
+TEST_F(QtCalcWindowTest, CursorBlockInvertsItsCellUntilHidden) {
+  Type("a");
+  Calc().cursor.MoveCursor(0);
+  ASSERT_TRUE(window.CursorBlockVisible());
+  const QImage image = window.Canvas().Image().copy();
+  const QImage shown = window.Canvas().Picture();
+  window.SetCursorBlockVisible(false);
+  const QImage hidden = window.Canvas().Picture();
+
+  const QRect block(0, 0, 8, 14);
+  bool anyInk = false;
+  for (int y = 0; y < 186; ++y) {
+    for (int x = 0; x < 178; ++x) {
+      if (!block.contains(x, y)) {
+        ASSERT_EQ(shown.pixel(x, y), hidden.pixel(x, y)) << x << "," << y;
+        continue;
+      }
+      // The glyph's white turns black and the black box white; hidden, the cell is as drawn.
+      ASSERT_EQ(shown.pixel(x, y), image.pixel(x, y) ^ 0x00ffffffu) << x << "," << y;
+      ASSERT_EQ(hidden.pixel(x, y), image.pixel(x, y)) << x << "," << y;
+      anyInk |= !IsBlack(image.pixel(x, y));
+    }
+  }
+  EXPECT_TRUE(anyInk);
+  EXPECT_TRUE(Differences(window.Canvas().Image(), image).empty());
+}
+
+TEST_F(QtCalcWindowTest, TypingRepaintsOnlyTheCellAndTheCursor) {
+  ShowAndSettle();
+  Calc().cursor.MoveCursor(25);
+  Screen().locate = 25;
+  Settle();
+  const QRect oldCursor = window.Canvas().CursorBlockRect();
+
+  Type("7");
+  Settle();
+  EXPECT_EQ(Screen().board[25], u'7');
+  const QRegion allowed =
+      QRegion(QRect(24, 14, 8, 14)) + oldCursor + window.Canvas().CursorBlockRect();
+  const QRegion requested = window.LastRepaintRequest();
+  EXPECT_FALSE(requested.isEmpty());
+  EXPECT_TRUE((requested - allowed).isEmpty());
+}
+
+TEST_F(QtCalcWindowTest, KeysReachTheCalculator) {
+  Type("ab");
+  EXPECT_EQ(Screen().board[0], u'a');
+  EXPECT_EQ(Screen().board[1], u'b');
+  EXPECT_EQ(Screen().locate, 2);
+
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Screen().locate, 1);
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Delete, QStringLiteral("\x7f"));  // edits, and types no DEL
+  EXPECT_EQ(Screen().board[0], u'b');
+  EXPECT_EQ(Screen().board[1], u' ');
+  Key(Qt::Key_Insert);
+  EXPECT_EQ(Screen().board[0], u' ');
+  EXPECT_EQ(Screen().board[1], u'b');
+  EXPECT_EQ(Screen().locate, 0);
+
+  // Tab is a character here, not a move to another control.
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Screen().board[0], 9);
+}
+
+TEST_F(QtCalcWindowTest, TheInputMethodsTextIsNotTyped) {
+  EXPECT_EQ(window.InputMethodStatus(), 2);
+  {
+    QInputMethodEvent composing(QStringLiteral("か"), {});
+    QCoreApplication::sendEvent(&window, &composing);
+  }
+  EXPECT_NE(window.InputMethodStatus(), 2);
+  Type("x");  // a key while composing is dropped too
+  {
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("漢字"));
+    QCoreApplication::sendEvent(&window, &committed);
+  }
+  EXPECT_EQ(window.InputMethodStatus(), 2);
+  EXPECT_EQ(Screen().board[0], u' ');
+  EXPECT_EQ(Screen().locate, 0);
+
+  Type("y");
+  EXPECT_EQ(Screen().board[0], u'y');
+}
+
+TEST_F(QtCalcWindowTest, TheTimerBlinksTheCursorWhileEnabled) {
+  window.SetTimerEnabled(false);
+  EXPECT_FALSE(window.TimerEnabled());
+  window.SetTimerEnabled(true);
+  EXPECT_TRUE(window.TimerEnabled());
+
+  auto* timer1 = window.findChild<QTimer*>(QStringLiteral("Timer1"));
+  ASSERT_NE(timer1, nullptr);
+  EXPECT_EQ(timer1->interval(), 700);
+  EXPECT_FALSE(timer1->isSingleShot());
+  const bool before = window.CursorBlockVisible();
+  QMetaObject::invokeMethod(timer1, "timeout", Qt::DirectConnection);
+  EXPECT_NE(window.CursorBlockVisible(), before);
+}
+
+TEST_F(QtCalcWindowTest, ResizingRebuildsTheGridWhenTheCellCountChanges) {
+  ShowAndSettle();
+  Type("q");
+  window.resize(183, 186);  // still 22 columns
+  Settle();
+  EXPECT_EQ(Screen().board[0], u'q');
+
+  window.resize(184, 200);
+  Settle();
+  EXPECT_EQ(window.Canvas().Width(), 184);
+  EXPECT_EQ(Screen().bWidth, 23);
+  EXPECT_EQ(Screen().bHeight, 14);
+  EXPECT_EQ(Screen().board[0], u' ');
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.DebugWindow().TxtbWidth()->text(), QStringLiteral("23"));
+  EXPECT_EQ(window.DebugWindow().TxtbHeight()->text(), QStringLiteral("14"));
+  EXPECT_FALSE(window.DebugWindow().EverShown());
+}
+
+TEST_F(QtCalcWindowTest, MinimisingAndRestoringKeepsTheBoard) {
+  ShowAndSettle();
+  Type("m");
+  window.SetWindowState(WindowState::Minimized);
+  Settle();
+  EXPECT_EQ(window.GetWindowState(), WindowState::Minimized);
+  window.SetWindowState(WindowState::Normal);
+  Settle();
+  EXPECT_EQ(window.GetWindowState(), WindowState::Normal);
+  EXPECT_EQ(Screen().board[0], u'm');
+  EXPECT_EQ(Screen().bWidth, 22);
+}
+
+TEST_F(QtCalcWindowTest, ClosingEndsTheProgram) {
+  ShowAndSettle();
+  QTimer::singleShot(0, &window, [this] { window.close(); });
+  // Should the window fail to end the loop, this ends it with a failure instead of hanging.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  guard.start(10000);
+  Type("v=9\r");
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(Calc().Ended());
+  // Closing saved the settings, pending change and all.
+  EXPECT_EQ(settings.writes, 1);
+  ASSERT_TRUE(settings.file);
+  EXPECT_NE(settings.file->find("\"v\"\r\n9\r\n"), std::string::npos);
+  EXPECT_FALSE(window.SettingsSavePending());
+  EXPECT_TRUE(window.ExitRequested());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(window.TimerEnabled());
+
+  // Later events reach nothing.
+  Type("z");
+  EXPECT_NE(Screen().board[0], u'z');
+  EXPECT_FALSE(window.DebugWindow().EverShown());
+}
+
+TEST_F(QtCalcWindowTest, OuterGeometryInTwipsRoundTrips) {
+  struct Geometry {
+    int width, height, left, top;
+  };
+  // Multiples of fifteen come back exactly; others to the nearest pixel.
+  const Geometry cases[] = {
+      {3000, 3600, 1500, 2250},
+      {2671, 2789, 1321, 2266},
+      {6000, 4500, 0, 0},
+      {1200, 900, 9000, 6000},
+  };
+  // Never shown, the window has no frame yet; shown, the offscreen platform gives it one; hidden
+  // again, it keeps the frame it last had.
+  for (const char* phase : {"never shown", "shown", "hidden again"}) {
+    if (phase[0] == 's') {
+      ShowAndSettle();
+      ASSERT_GT(window.frameGeometry().width(), window.width());
+    } else if (phase[0] == 'h') {
+      window.hide();
+    }
+    for (const Geometry& g : cases) {
+      SCOPED_TRACE(testing::Message() << phase << ": " << g.width << "x" << g.height << " at "
+                                      << g.left << "," << g.top);
+      window.SetOuterWidthTwips(g.width);
+      window.SetOuterHeightTwips(g.height);
+      window.SetLeftTwips(g.left);
+      window.SetTopTwips(g.top);
+      Settle();
+      EXPECT_NEAR(window.OuterWidthTwips(), g.width, kTwipsPerPixel / 2);
+      EXPECT_NEAR(window.OuterHeightTwips(), g.height, kTwipsPerPixel / 2);
+      EXPECT_NEAR(window.LeftTwips(), g.left, kTwipsPerPixel / 2);
+      EXPECT_NEAR(window.TopTwips(), g.top, kTwipsPerPixel / 2);
+      EXPECT_EQ(window.Canvas().Width(), window.ClientWidth());
+      EXPECT_EQ(window.Canvas().Height(), window.ClientHeight());
+    }
+  }
+}
+
+TEST_F(QtCalcWindowTest, TheFrameFoundWhenShownKeepsTheOuterSizeAskedForBefore) {
+  window.SetOuterWidthTwips(3000);
+  window.SetOuterHeightTwips(3600);
+  window.SetLeftTwips(1500);
+  window.SetTopTwips(2250);
+  EXPECT_EQ(window.size(), QSize(200, 240));  // no frame is known yet
+  ShowAndSettle();
+  const QRect frame = window.frameGeometry();
+  ASSERT_NE(frame.size(), window.size());
+  EXPECT_EQ(frame, QRect(100, 150, 200, 240));
+  EXPECT_EQ(window.OuterWidthTwips(), 3000);
+  EXPECT_EQ(window.OuterHeightTwips(), 3600);
+  EXPECT_EQ(window.Canvas().Width(), window.width());
+  EXPECT_EQ(Screen().bWidth, window.width() / 8);
+  EXPECT_EQ(Screen().bHeight, window.height() / 14);
+}
+
+TEST_F(QtCalcWindowTest, APlaceOffEveryScreenIsBroughtOntoTheNearest) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(QGuiApplication::screens().size(), 1);
+  const QSize frame = window.frameGeometry().size();
+  const int right = area.right() + 1 - frame.width();
+  const int bottom = area.bottom() + 1 - frame.height();
+  struct Case {
+    int left, top;  // twips
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {1'000'000, 2250, {right, 150}},  // beyond the 16-bit range, far to the right
+      {-200'000, -90'000, {area.left(), area.top()}},
+      {3000, 400'000, {200, bottom}},
+      {-50 * kTwipsPerPixel, 100 * kTwipsPerPixel, {-50, 100}},  // partly on the screen: kept
+      {(area.right() - 10) * kTwipsPerPixel, 0, {area.right() - 10, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
+    window.SetLeftTwips(c.left);
+    window.SetTopTwips(c.top);
+    Settle();
+    EXPECT_EQ(window.frameGeometry().topLeft(), c.expected);
+  }
+
+  // Wider than the screen: it goes to the screen's left; the top, where it fits, stays.
+  window.SetOuterWidthTwips((area.width() + 100) * kTwipsPerPixel);
+  window.SetLeftTwips(-100'000);
+  window.SetTopTwips(500 * kTwipsPerPixel);
+  Settle();
+  EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(area.left(), std::min(500, bottom)));
+}
+
+TEST_F(QtCalcWindowTest, ShowingCorrectsAnOffScreenPlaceBeforeTheFirstEvent) {
+  window.SetLeftTwips(-1'000'000);
+  window.SetTopTwips(-1'000'000);
+  window.show();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(area.intersects(window.frameGeometry()));
+}
+
+TEST_F(QtCalcWindowTest, SizingTheHiddenWindowRebuildsTheGridAtOnce) {
+  // Before the window was ever shown, and hidden after it had been, with its frame known.
+  for (const bool shownBefore : {false, true}) {
+    SCOPED_TRACE(shownBefore ? "shown before" : "never shown");
+    if (shownBefore) {
+      ShowAndSettle();
+      window.hide();
+    }
+    ASSERT_FALSE(window.isVisible());
+    const QSize frame = window.frameGeometry().size() - window.size();
+    Type("k");
+    window.SetOuterWidthTwips((184 + frame.width()) * kTwipsPerPixel);
+    window.SetOuterHeightTwips((200 + frame.height()) * kTwipsPerPixel);
+    // No event loop ran: the hidden window handled its own size change.
+    EXPECT_EQ(window.size(), QSize(184, 200));
+    EXPECT_EQ(window.Canvas().Width(), 184);
+    EXPECT_EQ(window.Canvas().Height(), 200);
+    EXPECT_EQ(Screen().bWidth, 23);
+    EXPECT_EQ(Screen().bHeight, 14);
+    EXPECT_EQ(Screen().board[0], u' ');
+    EXPECT_EQ(Calc().debugWindow.TxtbWidth(), u"23");
+  }
+
+  // Shown, the window's own resize event finds the grid as it is and keeps the board.
+  Type("j");
+  ShowAndSettle();
+  EXPECT_EQ(window.size(), QSize(184, 200));
+  EXPECT_EQ(Screen().board[0], u'j');
+}
+
+TEST(QtCalcWindowLoadTest, TheStoredGeometryShapesTheWindowDuringLoad) {
+  RecordingSettingsStore settings;
+  settings.file = SettingsText({3000, 3600, 1500, 2250}, u"b");
+  QtCalcWindow window(settings);
+  EXPECT_EQ(window.size(), QSize(200, 240));
+  EXPECT_EQ(window.pos(), QPoint(100, 150));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Kalvoro v1.00 (2進数)"));
+  const Calculator& calc = window.GetCalculator();
+  EXPECT_EQ(calc.screen.bWidth, 25);
+  EXPECT_EQ(calc.screen.bHeight, 17);
+  EXPECT_EQ(window.Canvas().Width(), 200);
+  EXPECT_EQ(settings.writes, 0);
+}
+
+TEST_F(QtCalcWindowTest, ChangesAreSavedOnceAfterADelay) {
+  auto* saveTimer = window.findChild<QTimer*>(QStringLiteral("SettingsSave"));
+  ASSERT_NE(saveTimer, nullptr);
+  EXPECT_TRUE(saveTimer->isSingleShot());
+  EXPECT_EQ(saveTimer->interval(), 1000);
+  EXPECT_FALSE(window.SettingsSavePending());
+
+  Type("x=5\r");
+  Type("y=6\r");
+  EXPECT_TRUE(window.SettingsSavePending());
+  EXPECT_EQ(settings.writes, 0);
+  QMetaObject::invokeMethod(saveTimer, "timeout", Qt::DirectConnection);
+  EXPECT_EQ(settings.writes, 1);
+  EXPECT_FALSE(window.SettingsSavePending());
+  ASSERT_TRUE(settings.file);
+  EXPECT_NE(settings.file->find("\"y\"\r\n6\r\n"), std::string::npos);
+
+  // A file that cannot be written is reported, and the next change tries again.
+  settings.writable = false;
+  EXPECT_FALSE(window.SaveSettingsNow());
+  settings.writable = true;
+  Type("z=7\r");
+  EXPECT_TRUE(window.SettingsSavePending());
+}
+
+TEST_F(QtCalcWindowTest, QuittingWithoutClosingSavesOnce) {
+  const QMetaMethod aboutToQuit = QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit);
+  Type("q=1\r");
+  aboutToQuit.invoke(QCoreApplication::instance(), Qt::DirectConnection);
+  EXPECT_EQ(settings.writes, 1);
+  EXPECT_FALSE(window.SettingsSavePending());
+
+  // After the program has ended its last save is done.
+  Type("exit\r");
+  ASSERT_TRUE(Calc().Ended());
+  const int writes = settings.writes;
+  aboutToQuit.invoke(QCoreApplication::instance(), Qt::DirectConnection);
+  EXPECT_EQ(settings.writes, writes);
+}
+
+TEST_F(QtCalcWindowTest, Text1HoldsTheTraceButIsFilledOnlyWhenAsked) {
+  Type("1+2\r");
+  Type("x=3*4\r");
+  Type("x-1\r");
+  const std::u16string trace = Calc().calc.trace.Text();
+  ASSERT_FALSE(trace.empty());
+  QtDebugWindow& debug = window.DebugWindow();
+  EXPECT_EQ(debug.Text1PlainText(), QString::fromStdU16String(trace));
+  ASSERT_NE(debug.Text1(), nullptr);
+  Settle();
+  EXPECT_TRUE(debug.Text1()->toPlainText().isEmpty());
+
+  debug.FillText1();
+  QString lines = QString::fromStdU16String(trace);
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  EXPECT_EQ(debug.Text1()->toPlainText(), lines);
+  EXPECT_FALSE(debug.EverShown());
+}
+
+TEST_F(QtCalcWindowTest, Command1FreesTheUserVariablesAndRewritesTheFile) {
+  Type("a=1\r");
+  Type("b=2\r");
+  Type("2*3\r");
+  const std::size_t traceLines = Calc().calc.trace.LineCount();
+  QPushButton* command1 = window.DebugWindow().Command1();
+  ASSERT_NE(command1, nullptr);
+  command1->click();  // disabled: nothing happens
+  EXPECT_EQ(settings.writes, 0);
+
+  // Were it enabled and pressed:
+  command1->setEnabled(true);
+  command1->click();
+  EXPECT_EQ(settings.writes, 1);
+  const auto& table = Calc().variables.varTable;
+  EXPECT_EQ(table[0].name, u"ans");
+  EXPECT_EQ(table[0].value.Kind(), VarKind::Integer);
+  EXPECT_EQ(Calc().calc.trace.LineCount(), traceLines);
+  for (std::size_t i = 2; i < table.size(); ++i)
+    ASSERT_EQ(table[i].name, u"") << i;
+  EXPECT_EQ(table[1].name, u"pi");
+
+  // The file holds the cleared table, the window's size and place and the output base.
+  std::istringstream file(*settings.file);
+  const StoredSettings stored = ReadSettings(file);
+  EXPECT_EQ(stored.geometry[0], window.OuterWidthTwips());
+  EXPECT_EQ(stored.geometry[3], window.TopTwips());
+  EXPECT_EQ(stored.radixMode, u"d");
+  EXPECT_EQ(stored.varTable[0].value.Kind(), VarKind::Integer);
+  for (std::size_t i = 2; i < stored.varTable.size(); ++i)
+    ASSERT_EQ(stored.varTable[i].name, u"") << i;
+}
+
+}  // namespace
+}  // namespace kalvoro
