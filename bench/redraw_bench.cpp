@@ -13,6 +13,9 @@
 #include "debugwin/watch.h"
 #include "qt/qt_calc_window.h"
 #include "qt/qt_debug_window.h"
+#include "screen/board.h"
+#include "screen/board_grid.h"
+#include "screen/cursor.h"
 
 namespace {
 
@@ -26,13 +29,13 @@ void ProcessEvents() {
 }
 
 // Every cell blank, or every cell a character, each row ending in its marker.
-void FillBoard(kalvoro::ScreenState& screen, bool characters) {
-  const int cells = screen.CellCount();
+void FillBoard(kalvoro::Board& board, bool characters) {
+  const int cells = board.CellCount();
   for (int i = 0; i < cells; ++i) {
-    const bool marker = (i + 1) % screen.bWidth == 0;
-    screen.board[static_cast<std::size_t>(i)] =
-        marker ? kalvoro::kLineEnd
-               : (characters ? static_cast<std::int16_t>(u'!' + i % 94) : kalvoro::kBlank);
+    const bool marker = (i + 1) % board.Columns() == 0;
+    board.SetCell(
+        i, marker ? kalvoro::kLineEnd
+                  : (characters ? static_cast<std::int16_t>(u'!' + i % 94) : kalvoro::kBlank));
   }
 }
 
@@ -47,14 +50,22 @@ void FillClientImage(benchmark::State& state) {
 
 void RedrawBoard(benchmark::State& state, kalvoro::QtCalcWindow& window, bool characters,
                  bool withRepaint) {
-  kalvoro::Calculator& calc = window.GetCalculator();
-  if (calc.screen.CellCount() != 32767) {
+  const kalvoro::CalculatorView view = window.GetCalculator().View();
+  if (view.Columns() * view.Rows() != 32767) {
     state.SkipWithError("the grid is not at its largest");
     return;
   }
-  FillBoard(calc.screen, characters);
+  // A board of the window's size drawn as the calculator's own redraw draws it, with the
+  // debug window's label written once per cell.
+  kalvoro::Board board;
+  board.SetCellGeometry(8, 14, 0, 1);
+  board.Allocate(view.Columns(), view.Rows());
+  kalvoro::watch debugWindow(window.DebugWindow());
+  kalvoro::modCursor cursor(board, window);
+  kalvoro::modBoard drawing(board, window, debugWindow, cursor);
+  FillBoard(board, characters);
   for (auto _ : state) {
-    calc.board.RedrawBoard();
+    drawing.RedrawBoard();
     // Optionally the repaint and the label refresh that follow once the event is over.
     if (withRepaint) QCoreApplication::processEvents();
     benchmark::ClobberMemory();

@@ -8,22 +8,6 @@
 #include "fuzz/null_window_host.h"
 #include "interpreter/calculator.h"
 
-namespace {
-
-void CheckBoard(const kalvoro::ScreenState& screen) {
-  const int cells = screen.CellCount();
-  if (cells < 1 || static_cast<int>(screen.board.size()) != cells + 1) std::abort();
-  if (screen.board[cells - 1] != kalvoro::kLineEnd || screen.board[cells] != 0) std::abort();
-  for (int i = 0; i < cells; ++i) {
-    if (screen.board[i] == kalvoro::kLineEnd && i % screen.bWidth != screen.bWidth - 1) {
-      std::abort();
-    }
-  }
-  if (screen.locate < 0 || screen.locate >= cells) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kalvoro::NullWindowHost host;
   kalvoro::NullDebugWindowHost debugHost;
@@ -57,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         calc.Resize();
         break;
     }
-    CheckBoard(calc.screen);
+    if (calc.View().BoardInvariantViolation()) std::abort();
   }
   return 0;
 }

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/json_writer.h"
-#include "state/utf8.h"
 #include "calc/value_text.h"
+#include "state/utf8.h"
 
 namespace kalvoro {
 namespace {
@@ -238,47 +238,45 @@ void HeadlessScript::Type(std::u16string_view text) {
 }
 
 void HeadlessScript::WriteEval(std::u16string_view text) {
-  const Value result = calc_.calc.Evaluate(text, 1);
   // Each eval closes its trace like a statement does, so the next one starts at count 1.
-  calc_.calc.trace.EndStatement();
+  const Value result = calc_.Evaluate(text);
   out_ << '{';
   WriteKindAndText(out_, result);
   out_ << "}\n";
 }
 
 void HeadlessScript::WriteState() {
-  const ScreenState& screen = calc_.screen;
+  const CalculatorView view = calc_.View();
   const QRect cursor = host_.CursorBlockRect();
-  out_ << "{\"bWidth\":" << screen.bWidth << ",\"bHeight\":" << screen.bHeight
-       << ",\"locate\":" << screen.locate << ",\"board\":[";
-  for (std::size_t i = 0; i < screen.board.size(); ++i) {
+  out_ << "{\"bWidth\":" << view.Columns() << ",\"bHeight\":" << view.Rows()
+       << ",\"locate\":" << view.Locate() << ",\"board\":[";
+  const std::vector<std::int16_t>& cells = view.Cells();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i != 0) out_ << ',';
-    out_ << screen.board[i];
+    out_ << cells[i];
   }
   out_ << "],\"title\":" << JsonString(host_.Title())
-       << ",\"radixMode\":" << JsonString(calc_.variables.radixMode)
-       << ",\"resultShown\":" << screen.resultShown
-       << ",\"timerEnabled\":" << Bool(host_.TimerEnabled())
-       << ",\"cursorVisible\":" << Bool(host_.CursorBlockVisible())
-       << ",\"cursorLeft\":" << cursor.left() << ",\"cursorTop\":" << cursor.top()
-       << ",\"labLocate\":" << JsonString(calc_.debugWindow.LabLocate())
-       << ",\"txtbWidth\":" << JsonString(calc_.debugWindow.TxtbWidth())
-       << ",\"txtbHeight\":" << JsonString(calc_.debugWindow.TxtbHeight())
-       << ",\"clientWidth\":" << host_.ClientWidth() << ",\"clientHeight\":" << host_.ClientHeight()
-       << ",\"windowState\":\"" << WindowStateName(host_.GetWindowState())
-       << "\",\"ended\":" << Bool(calc_.Ended()) << ",\"resultValue\":{";
-  WriteKindAndText(out_, calc_.resultValue);
+       << ",\"radixMode\":" << JsonString(view.RadixMode())
+       << ",\"resultShown\":" << view.ResultShown()
+       << ",\"timerEnabled\":" << Bool(view.TimerEnabled())
+       << ",\"cursorVisible\":" << Bool(view.CursorVisible()) << ",\"cursorLeft\":" << cursor.left()
+       << ",\"cursorTop\":" << cursor.top()
+       << ",\"labLocate\":" << JsonString(view.DebugWindow().LabLocate())
+       << ",\"txtbWidth\":" << JsonString(view.DebugWindow().TxtbWidth())
+       << ",\"txtbHeight\":" << JsonString(view.DebugWindow().TxtbHeight())
+       << ",\"clientWidth\":" << view.ClientWidth() << ",\"clientHeight\":" << view.ClientHeight()
+       << ",\"windowState\":\"" << WindowStateName(view.GetWindowState())
+       << "\",\"ended\":" << Bool(view.Ended()) << ",\"resultValue\":{";
+  WriteKindAndText(out_, view.ResultValue());
   out_ << "}}\n";
 }
 
 void HeadlessScript::WriteScreen() {
-  const ScreenState& screen = calc_.screen;
+  const CalculatorView view = calc_.View();
   std::string text;
-  for (int row = 0; row < screen.bHeight; ++row) {
-    for (int column = 0; column < screen.bWidth; ++column) {
-      AppendUtf8(text,
-                 CellGlyph(screen.board[static_cast<std::size_t>(row * screen.bWidth + column)]));
-    }
+  for (int row = 0; row < view.Rows(); ++row) {
+    for (char16_t unit : view.RowText(row))
+      AppendUtf8(text, CellGlyph(static_cast<std::int16_t>(unit)));
     text.push_back('\n');
   }
   out_ << text;
@@ -287,7 +285,7 @@ void HeadlessScript::WriteScreen() {
 void HeadlessScript::WriteVars() {
   out_ << '[';
   bool first = true;
-  for (const VarEntry& entry : calc_.variables.varTable) {
+  for (const VarEntry& entry : calc_.View().VarTable()) {
     if (!first) out_ << ',';
     first = false;
     out_ << "{\"name\":" << JsonString(entry.name) << ',';
@@ -300,7 +298,8 @@ void HeadlessScript::WriteVars() {
 void HeadlessScript::WriteTrace() {
   {
     JsonStringWriter writer(out_);
-    calc_.calc.trace.ForEachPiece([&writer](std::u16string_view piece) { writer.Append(piece); });
+    calc_.View().Trace().ForEachPiece(
+        [&writer](std::u16string_view piece) { writer.Append(piece); });
   }
   out_ << '\n';
 }

@@ -6,46 +6,56 @@ Calculator::Calculator(WindowHost& windowHost, DebugWindowHost& debugHost)
     : Calculator(windowHost, debugHost, ownSettings_) {}
 
 Calculator::Calculator(WindowHost& windowHost, DebugWindowHost& debugHost, SettingsStore& settings)
-    : debugWindow(debugHost),
-      cursor(screen, windowHost),
-      board(screen, windowHost, debugWindow, cursor),
-      window(screen, windowHost, debugWindow, board, cursor, variables, settings),
-      editingKeys(screen, windowHost, board, cursor),
-      host_(windowHost),
-      interpreter_{screen,    windowHost, board,       cursor,       window,
-                   variables, calc,       resultValue, assignedValue},
-      resultOutput_(interpreter_),
-      statements_(interpreter_, resultOutput_),
-      keyDispatch_(interpreter_, statements_) {
-  debugWindow.AttachText1(calc.trace);
+    : host_(windowHost),
+      debugWindow_(debugHost),
+      cursor_(screen_, windowHost),
+      board_(screen_, windowHost, debugWindow_, cursor_),
+      window_(screen_, windowHost, debugWindow_, board_, cursor_, variables_, settings),
+      editingKeys_(screen_, windowHost, board_, cursor_),
+      interpreterScreen_{screen_, board_, cursor_, windowHost},
+      resultOutput_(interpreterScreen_, variables_, calc_),
+      statements_(interpreterScreen_, window_, variables_, resultOutput_),
+      keyDispatch_(interpreterScreen_, calc_.trace, variables_, resultOutput_, statements_) {
+  debugWindow_.AttachText1(calc_.trace);
+}
+
+CalculatorView Calculator::View() const {
+  return CalculatorView(screen_, window_, variables_, calc_.trace, debugWindow_, resultOutput_,
+                        host_);
+}
+
+Value Calculator::Evaluate(std::u16string_view text) {
+  const Value result = calc_.Evaluate(text, 1);
+  calc_.trace.EndStatement();
+  return result;
 }
 
 template <typename Event>
 void Calculator::Handle(Event&& event) {
   if (Ended()) return;
-  const std::uint64_t revision = variables.Revision();
-  const std::size_t traceLines = calc.trace.LineCount();
+  const std::uint64_t revision = variables_.Revision();
+  const std::size_t traceLines = calc_.trace.LineCount();
   event();
-  if (calc.trace.LineCount() != traceLines) debugWindow.Text1Changed();
+  if (calc_.trace.LineCount() != traceLines) debugWindow_.Text1Changed();
   // Whatever the file holds reaches it soon, not only when the window closes.
-  if (variables.Revision() != revision && !Ended()) host_.ScheduleSettingsSave();
+  if (variables_.Revision() != revision && !Ended()) host_.ScheduleSettingsSave();
 }
 
 void Calculator::Load() {
   if (Ended()) return;
-  window.Load();
+  window_.Load();
 }
 
 void Calculator::Resize() {
-  if (!Ended()) window.Resize();
+  if (!Ended()) window_.Resize();
 }
 
 bool Calculator::Unload() {
-  return Ended() || window.Unload();
+  return Ended() || window_.Unload();
 }
 
 void Calculator::KeyDown(std::int16_t keyCode) {
-  if (!Ended()) editingKeys.KeyDown(keyCode);
+  if (!Ended()) editingKeys_.KeyDown(keyCode);
 }
 
 void Calculator::KeyPress(std::int16_t charCode) {
@@ -55,13 +65,13 @@ void Calculator::KeyPress(std::int16_t charCode) {
 }
 
 void Calculator::TimerTick() {
-  if (!Ended() && host_.TimerEnabled()) cursor.BlinkTick();
+  if (!Ended() && host_.TimerEnabled()) cursor_.BlinkTick();
 }
 
 bool Calculator::SaveSettingsNow() {
   if (Ended()) return true;
   try {
-    window.SaveSettings();
+    window_.SaveSettings();
     return true;
   } catch (const RuntimeError&) {
     return false;
@@ -70,13 +80,13 @@ bool Calculator::SaveSettingsNow() {
 
 void Calculator::ResetFromDebugWindow() {
   Handle([&] {
-    variables.FreeUserEntries();
+    variables_.FreeUserEntries();
     try {
-      window.SaveSettings();
+      window_.SaveSettings();
     } catch (const RuntimeError&) {
       return;  // the table stays cleared; the next save tries again
     }
-    window.LoadSettings();
+    window_.LoadSettings();
   });
 }
 

@@ -22,7 +22,7 @@ void KeyDispatch::HandleKey(std::int16_t key) {
     if (key == kBackspace) {
       Backspace();
     } else if (key == kEnter) {
-      if (context_.screen.resultShown != 0) {
+      if (screen_.cells.ResultShown() != 0) {
         EnterAfterResult();
       } else {
         statements_.RunLine();
@@ -37,58 +37,53 @@ void KeyDispatch::HandleKey(std::int16_t key) {
 
 void KeyDispatch::ErrorPath() {
   try {
-    context_.resultValue = Value::Null();
-    context_.board.PrintText(u" EX Error");
-    context_.window.SetTimerEnabled(true);
-    context_.screen.resultShown = 0;
-    context_.board.NewLine();
+    output_.ForgetResult();
+    screen_.board.PrintText(u" EX Error");
+    screen_.window.SetTimerEnabled(true);
+    screen_.cells.SetResultShown(false);
+    screen_.board.NewLine();
   } catch (const RuntimeError&) {
-    // Only a board whose cursor has left the grid can fail here; the key is dropped rather
-    // than the program.
-    context_.screen.resultShown = 0;
+    // A whole board cannot fail here; should one ever, the key is dropped rather than the
+    // program.
+    screen_.cells.SetResultShown(false);
   }
 }
 
 void KeyDispatch::Backspace() {
-  ScreenState& screen = context_.screen;
-  if (screen.locate == 0) return;
-  if (screen.At(screen.locate - 1) == kLineEnd) return;  // the start of a logical line
-  if (screen.At(screen.locate) == kLineEnd) {
+  Board& cells = screen_.cells;
+  const int locate = cells.Locate();
+  if (locate == 0) return;
+  if (cells.Cell(locate - 1) == kLineEnd) return;  // the start of a logical line
+  if (cells.Cell(locate) == kLineEnd) {
     // On the marker: blank the cell before it, shift nothing.
-    screen.locate = To16(screen.locate - 1);
-    screen.At(screen.locate) = kBlank;
-    context_.cursor.MoveCursor(screen.locate);
-    context_.board.RedrawBoard();
+    cells.SetLocate(locate - 1);
+    cells.SetCell(cells.Locate(), kBlank);
+    screen_.cursor.MoveCursor(cells.Locate());
+    screen_.board.RedrawBoard();
     return;
   }
-  screen.locate = To16(screen.locate - 1);
-  context_.cursor.MoveCursor(screen.locate);
-  const int last = screen.CellCount() - 1;
-  int i = screen.locate;
-  while (screen.At(i + 1) != kLineEnd && i != last) {
-    screen.At(i) = screen.At(i + 1);
-    ++i;
-  }
-  screen.At(i) = kBlank;
-  context_.board.RedrawBoard();
-  screen.resultShown = 0;
+  cells.SetLocate(locate - 1);
+  screen_.cursor.MoveCursor(cells.Locate());
+  cells.CloseUpAt(cells.Locate());
+  screen_.board.RedrawBoard();
+  cells.SetResultShown(false);
 }
 
 void KeyDispatch::EnterAfterResult() {
-  context_.board.NewLine();
-  context_.screen.resultShown = 0;
-  context_.calc.trace.traceCount = 0;
+  screen_.board.NewLine();
+  screen_.cells.SetResultShown(false);
+  trace_.traceCount = 0;
 }
 
 void KeyDispatch::OrdinaryCharacter(std::int16_t key) {
-  if (context_.screen.resultShown != 0) {
-    context_.screen.resultShown = 0;
-    context_.board.NewLine();
-    if (IsOperatorKey(key) && !context_.resultValue.IsNull()) {
-      context_.board.PrintText(AnswerText(context_.resultValue, context_.variables.radixMode));
+  if (screen_.cells.ResultShown() != 0) {
+    screen_.cells.SetResultShown(false);
+    screen_.board.NewLine();
+    if (IsOperatorKey(key) && !output_.ResultValue().IsNull()) {
+      screen_.board.PrintText(AnswerText(output_.ResultValue(), variables_.radixMode));
     }
   }
-  context_.board.PutChar(key);
+  screen_.board.PutChar(key);
 }
 
 }  // namespace kalvoro

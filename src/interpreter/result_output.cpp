@@ -51,9 +51,9 @@ std::u16string AnswerText(const Value& answer, std::u16string_view radixMode) {
 }
 
 void ResultOutput::PrintMessage(std::u16string_view message) {
-  context_.board.NewLine();
-  context_.board.PrintText(message);
-  context_.board.NewLine();
+  screen_.board.NewLine();
+  screen_.board.PrintText(message);
+  screen_.board.NewLine();
 }
 
 void ResultOutput::RunAssignment(std::u16string_view statement) {
@@ -70,64 +70,63 @@ void ResultOutput::RunAssignment(std::u16string_view statement) {
   }
   if (name.size() > kMaxNameLength) return PrintMessage(u" Valiable name Error");
 
-  context_.assignedValue = context_.calc.Evaluate(rightSide, 1);
-  if (context_.assignedValue.IsNull() ||
-      context_.variables.StoreVariable(name, context_.assignedValue).IsNull()) {
+  assignedValue_ = calc_.Evaluate(rightSide, 1);
+  if (assignedValue_.IsNull() || variables_.StoreVariable(name, assignedValue_).IsNull()) {
     PrintMessage(u" SN Error");
-    context_.EndTrace();
+    EndTrace();
     return;
   }
-  context_.EndTrace();
-  context_.board.NewLine();
+  EndTrace();
+  screen_.board.NewLine();
 }
 
 void ResultOutput::RunExpression(std::u16string_view statement) {
-  WindowHost& window = context_.window;
-  modBoard& board = context_.board;
+  WindowHost& window = screen_.window;
+  modBoard& board = screen_.board;
   window.SetTimerEnabled(false);
   window.SetCursorBlockVisible(false);
   board.NewLine();
 
   // Blanks the new row but its last column, where the marker belongs.
-  const int blanks = context_.screen.bWidth - 1;
+  const int blanks = screen_.cells.Columns() - 1;
   for (int i = 0; i < blanks; ++i)
     board.PutChar(kBlank);
-  context_.screen.locate = To16(context_.screen.locate - blanks);
+  screen_.cells.SetLocate(screen_.cells.Locate() - blanks);
 
-  context_.resultValue = context_.calc.Evaluate(statement, 1);
-  if (context_.resultValue.IsNull()) {
+  resultValue_ = calc_.Evaluate(statement, 1);
+  if (resultValue_.IsNull()) {
     board.PrintText(u" SN Error ");
   } else {
     // ans keeps the full value, before the whole-number cut of the other bases.
-    context_.variables.StoreVariable(u"ans", context_.resultValue);
+    variables_.StoreVariable(u"ans", resultValue_);
     PrintResult();
   }
-  context_.EndTrace();
+  EndTrace();
 
-  if (context_.resultValue.IsNull()) {
+  if (resultValue_.IsNull()) {
     board.NewLine();
     window.SetCursorBlockVisible(true);
   } else {
-    context_.screen.resultShown = -1;
+    screen_.cells.SetResultShown(true);
   }
   window.SetTimerEnabled(true);
 }
 
 void ResultOutput::PrintGrouped(std::u16string_view prefix, const std::u16string& digits) {
-  context_.board.PrintText(prefix);
+  screen_.board.PrintText(prefix);
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    context_.board.PutChar(static_cast<std::int16_t>(digits[i]));
-    if ((i + 1) % 4 == 0) context_.board.PutChar(kBlank);
+    screen_.board.PutChar(static_cast<std::int16_t>(digits[i]));
+    if ((i + 1) % 4 == 0) screen_.board.PutChar(kBlank);
   }
 }
 
 void ResultOutput::PrintResult() {
-  const std::u16string& radixMode = context_.variables.radixMode;
-  Value& result = context_.resultValue;
+  const std::u16string& radixMode = variables_.radixMode;
+  Value& result = resultValue_;
   // Every digit text is made before anything is printed, so a value too large to convert
   // leaves the row blank for the error message.
   if (radixMode == u"d") {
-    context_.board.PrintText(u" " + ToText(result));
+    screen_.board.PrintText(u" " + ToText(result));
   } else if (radixMode == u"h") {
     result = Fix(result);
     PrintGrouped(u" &h", PadToMultiple(HexText(result), 4));
@@ -138,7 +137,7 @@ void ResultOutput::PrintResult() {
     PrintGrouped(u" &b", PadToMultiple(ToBinaryText(ToCurrency(result)), 8));
   } else if (radixMode == u"o") {
     result = Fix(result);
-    context_.board.PrintText(u" &o" + OctText(result));
+    screen_.board.PrintText(u" &o" + OctText(result));
   }
 }
 

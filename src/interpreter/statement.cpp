@@ -32,20 +32,20 @@ std::u16string LowerCase(std::u16string_view text) {
   return lower;
 }
 
-std::u16string ReadLogicalLine(ScreenState& screen) {
-  int start = screen.locate;
+std::u16string ReadLogicalLine(const Board& screen) {
+  int start = screen.Locate();
   // On a marker the line that ends there is the one read.
-  if (screen.At(start) == kLineEnd) --start;
+  if (screen.Cell(start) == kLineEnd) --start;
   int first = start;
-  while (first > 0 && screen.At(first) != kLineEnd)
+  while (first > 0 && screen.Cell(first) != kLineEnd)
     --first;
-  if (screen.At(first) == kLineEnd) ++first;
+  if (screen.Cell(first) == kLineEnd) ++first;
 
   // The board's last cell always holds a marker and is never part of a line.
   const int last = screen.CellCount() - 1;
   std::u16string text;
-  for (int i = first; i != last && screen.At(i) != kLineEnd; ++i) {
-    const auto c = static_cast<char16_t>(screen.At(i));
+  for (int i = first; i != last && screen.Cell(i) != kLineEnd; ++i) {
+    const auto c = static_cast<char16_t>(screen.Cell(i));
     if (c != u' ') text.push_back(c);
   }
   return LowerCase(Trim(text));
@@ -62,7 +62,7 @@ std::int16_t ClassifyLine(std::u16string& text) {
 }
 
 void StatementRunner::RunLine() {
-  std::u16string text = ReadLogicalLine(context_.screen);
+  std::u16string text = ReadLogicalLine(screen_.cells);
   if (text.empty()) return;
   switch (ClassifyLine(text)) {
     case kCommand:
@@ -78,19 +78,19 @@ void StatementRunner::RunLine() {
 }
 
 void StatementRunner::SetRadix(std::u16string_view radixMode) {
-  context_.variables.radixMode = std::u16string(radixMode);
-  context_.variables.MarkChanged();
-  context_.form.ShowRadixInTitle();
-  context_.board.NewLine();
+  variables_.radixMode = std::u16string(radixMode);
+  variables_.MarkChanged();
+  form_.ShowRadixInTitle();
+  screen_.board.NewLine();
 }
 
 void StatementRunner::RunCommand(const std::u16string& word) {
   if (word == u"cls") {
-    context_.board.ClearBoard();
+    screen_.board.ClearBoard();
     // One black box over the whole client area, not a redraw cell by cell.
-    context_.window.FillClient();
-    context_.screen.locate = 0;
-    context_.cursor.MoveCursor(0);
+    screen_.window.FillClient();
+    screen_.cells.SetLocate(0);
+    screen_.cursor.MoveCursor(0);
   } else if (word == u"setd") {
     SetRadix(u"d");
   } else if (word == u"seth") {
@@ -101,10 +101,10 @@ void StatementRunner::RunCommand(const std::u16string& word) {
     SetRadix(u"o");
   } else if (word == u"exit") {
     // Ends at once: nothing else of this key runs, and the window's own closing steps do not.
-    context_.form.Exit();
+    form_.Exit();
   } else if (word == u"clear") {
-    context_.variables.ClearVariables();
-    context_.board.NewLine();
+    variables_.ClearVariables();
+    screen_.board.NewLine();
   }
 }
 

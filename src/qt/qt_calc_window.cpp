@@ -61,7 +61,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
       saveTimer_(this),
       debugWindow_(logicalDpi_),
       calculator_(*this, debugWindow_, settings) {
-  debugWindow_.SetContents(&calculator_.debugWindow);
+  debugWindow_.SetContents(&calculator_.View().DebugWindow());
   debugWindow_.SetCommand1Handler(
       [this] { Deliver("Command1", [this] { calculator_.ResetFromDebugWindow(); }); });
 

@@ -5,25 +5,21 @@
 
 namespace kalvoro {
 void modBoard::ClearBoard() {
-  const int cells = screen_.CellCount();
-  for (int k = 1; k <= cells; ++k) {
-    screen_.At(k - 1) = (k % screen_.bWidth == 0) ? kLineEnd : kBlank;
-  }
+  screen_.Clear();
 }
 
 void modBoard::PutChar(std::int16_t code) {
   const int last = screen_.CellCount() - 1;
-  if (screen_.locate == last) {
+  screen_.SetCell(screen_.Locate(), code);
+  if (screen_.Locate() == last) {
     // The character survives the scroll in the last column of the row above.
-    screen_.At(screen_.locate) = code;
     ScrollUp();  // redraws everything, the written cell included
-    screen_.locate = To16((screen_.bHeight - 1) * screen_.bWidth);
+    screen_.SetLocate((screen_.Rows() - 1) * screen_.Columns());
   } else {
-    screen_.At(screen_.locate) = code;
-    DrawCell(screen_.locate);
-    screen_.locate = To16(screen_.locate + 1);
+    DrawCell(screen_.Locate());
+    screen_.SetLocate(screen_.Locate() + 1);
   }
-  cursor_.MoveCursor(screen_.locate);
+  cursor_.MoveCursor(screen_.Locate());
 }
 
 void modBoard::PrintText(std::u16string_view text) {
@@ -32,38 +28,28 @@ void modBoard::PrintText(std::u16string_view text) {
 }
 
 void modBoard::NewLine() {
-  if (screen_.locate < (screen_.bHeight - 1) * screen_.bWidth) {
-    screen_.locate = To16((screen_.locate / screen_.bWidth + 1) * screen_.bWidth);
-    cursor_.MoveCursor(screen_.locate);
+  if (screen_.Locate() < (screen_.Rows() - 1) * screen_.Columns()) {
+    screen_.SetLocate((screen_.Locate() / screen_.Columns() + 1) * screen_.Columns());
+    cursor_.MoveCursor(screen_.Locate());
   } else {
     ScrollUp();
   }
 }
 
 void modBoard::ScrollUp() {
-  const int cells = screen_.CellCount();
-  const int width = screen_.bWidth;
-  for (int i = width; i < cells; ++i)
-    screen_.At(i - width) = screen_.At(i);
-  for (int i = (screen_.bHeight - 1) * width; i < cells; ++i)
-    screen_.At(i) = kBlank;
-  screen_.At(cells - 1) = kLineEnd;
+  screen_.ScrollRowsUp();
   RedrawBoard();
-  SetLocate(0, screen_.bHeight - 1);
-  cursor_.MoveCursor(screen_.locate);
-}
-
-void modBoard::SetLocate(int column, int row) {
-  screen_.locate = To16(row * screen_.bWidth + column);
+  screen_.SetLocate(0, screen_.Rows() - 1);
+  cursor_.MoveCursor(screen_.Locate());
 }
 
 void modBoard::DrawCell(int index) {
-  const int x = (index % screen_.bWidth) * screen_.cellWidth;
-  const int y = (index / screen_.bWidth) * screen_.cellHeight;
-  window_.FillBox(x, y, screen_.cellWidth, screen_.cellHeight);
-  const int textX = x + screen_.textOffsetX;
-  const int textY = y + screen_.textOffsetY;
-  const std::int16_t code = screen_.At(index);
+  const int x = (index % screen_.Columns()) * screen_.CellWidth();
+  const int y = (index / screen_.Columns()) * screen_.CellHeight();
+  window_.FillBox(x, y, screen_.CellWidth(), screen_.CellHeight());
+  const int textX = x + screen_.TextOffsetX();
+  const int textY = y + screen_.TextOffsetY();
+  const std::int16_t code = screen_.Cell(index);
   if (code == kLineEnd) {
     // A marker cell shows empty: one blank in whatever colour is current.
     window_.DrawText(textX, textY, u" ");
@@ -72,7 +58,7 @@ void modBoard::DrawCell(int index) {
     window_.DrawText(textX, textY, std::u16string(1, static_cast<char16_t>(code)));
   }
   // The label shows the cursor index, not the drawn cell.
-  debug_.SetLabLocate(DecimalText(screen_.locate));
+  debug_.SetLabLocate(DecimalText(screen_.Locate()));
 }
 
 void modBoard::RedrawBoard() {

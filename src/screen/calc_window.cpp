@@ -25,38 +25,30 @@ void frmCalc::ShowRadixInTitle() {
   }
 }
 
-void frmCalc::SizeGrid() {
-  const GridCounts counts = CountCells(window_.ClientWidth(), window_.ClientHeight(),
-                                       screen_.cellWidth, screen_.cellHeight);
-  screen_.bWidth = To16(counts.columns);
-  screen_.bHeight = To16(std::max(counts.rows, 1));
+GridCounts frmCalc::CountClientCells() const {
+  return CountCells(window_.ClientWidth(), window_.ClientHeight(), screen_.CellWidth(),
+                    screen_.CellHeight());
 }
 
-void frmCalc::AllocateBoard() {
-  screen_.board.assign(static_cast<std::size_t>(screen_.CellCount()) + 1, 0);
-  board_.ClearBoard();
+void frmCalc::AllocateBoard(const GridCounts& counts) {
+  screen_.Allocate(counts.columns, std::max(counts.rows, 1));
 }
 
 void frmCalc::PlaceBorderLines() {
-  const int x = screen_.bWidth * screen_.cellWidth;
-  const int y = screen_.bHeight * screen_.cellHeight;
+  const int x = screen_.Columns() * screen_.CellWidth();
+  const int y = screen_.Rows() * screen_.CellHeight();
   window_.SetBorderLines(x, 0, x, y, 0, y, x, y);
 }
 
 void frmCalc::Load() {
-  screen_.locate = 0;
-  screen_.cellWidth = 8;
-  screen_.cellHeight = 14;
-  screen_.textOffsetX = 0;
-  screen_.textOffsetY = 1;
-  screen_.resultShown = 0;
+  screen_.SetCellGeometry(8, 14, 0, 1);
+  screen_.SetResultShown(false);
   state_.radixMode = std::u16string(1, u'd');
   LoadSettings();
   ShowRadixInTitle();
-  SizeGrid();
-  AllocateBoard();
+  AllocateBoard(CountClientCells());
   PlaceBorderLines();
-  window_.SetCursorBlockSize(screen_.cellWidth, screen_.cellHeight);
+  window_.SetCursorBlockSize(screen_.CellWidth(), screen_.CellHeight());
   window_.SetTextColor(TextColor::Black);
   window_.SetWindowState(WindowState::Normal);
   board_.RedrawBoard();
@@ -64,18 +56,16 @@ void frmCalc::Load() {
 
 void frmCalc::Resize() {
   // Size notifications can come before Load has set the cell size; there is no grid to fit yet.
-  if (screen_.cellWidth == 0 || screen_.cellHeight == 0) return;
+  if (screen_.CellWidth() == 0 || screen_.CellHeight() == 0) return;
   window_.YieldToPendingEvents();
   if (window_.GetWindowState() == WindowState::Minimized) return;
-  const GridCounts counts = CountCells(window_.ClientWidth(), window_.ClientHeight(),
-                                       screen_.cellWidth, screen_.cellHeight);
-  if (counts.columns == screen_.bWidth && counts.rows == screen_.bHeight) return;
+  const GridCounts counts = CountClientCells();
+  if (counts.columns == screen_.Columns() && counts.rows == screen_.Rows()) return;
 
-  SizeGrid();
-  debug_.SetTxtbWidth(DecimalText(screen_.bWidth));
-  debug_.SetTxtbHeight(DecimalText(screen_.bHeight));
-  screen_.locate = 0;
-  AllocateBoard();
+  // The labels show the new size before the board is rebuilt.
+  debug_.SetTxtbWidth(DecimalText(counts.columns));
+  debug_.SetTxtbHeight(DecimalText(std::max(counts.rows, 1)));
+  AllocateBoard(counts);
   board_.RedrawBoard();
   PlaceBorderLines();
   window_.SetCursorBlockVisible(false);

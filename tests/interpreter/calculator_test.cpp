@@ -10,27 +10,7 @@
 namespace kalvoro {
 namespace {
 
-// The board's invariants between events: the last cell holds the marker, a marker stands only
-// in a last column, element N holds 0, and the cursor is on the grid.
-::testing::AssertionResult BoardIsWhole(const ScreenState& screen) {
-  const int cells = screen.CellCount();
-  if (static_cast<int>(screen.board.size()) != cells + 1) {
-    return ::testing::AssertionFailure() << "board size " << screen.board.size();
-  }
-  if (screen.board[cells - 1] != kLineEnd) return ::testing::AssertionFailure() << "last cell";
-  if (screen.board[cells] != 0) return ::testing::AssertionFailure() << "element N";
-  for (int i = 0; i < cells; ++i) {
-    if (screen.board[i] == kLineEnd && i % screen.bWidth != screen.bWidth - 1) {
-      return ::testing::AssertionFailure() << "marker inside row at " << i;
-    }
-  }
-  if (screen.locate < 0 || screen.locate >= cells) {
-    return ::testing::AssertionFailure() << "cursor at " << screen.locate;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-bool LineIsExit(ScreenState& screen) {
+bool LineIsExit(const Board& screen) {
   try {
     return ReadLogicalLine(screen) == u"exit";
   } catch (const RuntimeError&) {
@@ -55,7 +35,7 @@ TEST(CalculatorTest, RandomKeysKeepTheBoardWhole) {
       f.calc.KeyPress(8);
     } else if (k < 75) {
       // "exit" would end the run.
-      if (!LineIsExit(f.calc.screen)) f.calc.KeyPress(13);
+      if (!LineIsExit(f.calc.BoardForTesting())) f.calc.KeyPress(13);
     } else if (k < 90) {
       f.calc.KeyDown(static_cast<std::int16_t>(arrow(generator)));
     } else if (k < 97) {
@@ -67,7 +47,7 @@ TEST(CalculatorTest, RandomKeysKeepTheBoardWhole) {
       f.host.clientHeight = side(generator) * 2;
       f.calc.Resize();
     }
-    ASSERT_TRUE(BoardIsWhole(f.calc.screen)) << "after key " << key;
+    ASSERT_EQ(f.calc.View().BoardInvariantViolation(), std::nullopt) << "after key " << key;
     ASSERT_FALSE(f.calc.Ended());
   }
 }

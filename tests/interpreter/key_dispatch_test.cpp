@@ -15,8 +15,8 @@ TEST(KeyDispatchTest, AnInputMethodThatIsComposingDropsEveryCharacter) {
   f.host.inputMethodStatus = 1;
   Type(f.calc, u"1+2\r\b");
   EXPECT_EQ(f.BoardRows()[0], Row(u""));
-  EXPECT_EQ(f.calc.screen.locate, 0);
-  EXPECT_EQ(f.calc.calc.trace.LineCount(), 0u);
+  EXPECT_EQ(f.calc.View().Locate(), 0);
+  EXPECT_EQ(f.calc.View().Trace().LineCount(), 0u);
 }
 
 struct BackspaceCase {
@@ -32,10 +32,10 @@ TEST_P(BackspaceTable, DeletesBeforeTheCursorWithinTheLine) {
   const BackspaceCase& c = GetParam();
   ScreenFixture f(6, 3);
   f.SetBoardRows(c.before);
-  f.calc.screen.locate = static_cast<std::int16_t>(c.locate);
+  f.PresetBoard().SetLocate(c.locate);
   Type(f.calc, u"\b");
   EXPECT_EQ(f.BoardRows(), c.after);
-  EXPECT_EQ(f.calc.screen.locate, c.locateAfter);
+  EXPECT_EQ(f.calc.View().Locate(), c.locateAfter);
   if (c.locateAfter != c.locate) {
     EXPECT_EQ(f.CursorCell(), c.locateAfter);
   }
@@ -57,25 +57,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyDispatchTest, BackspaceOnAMarkerLeavesAShownResultShown) {
   ScreenFixture f(22, 4);
   Type(f.calc, u"1+2\r");
-  ASSERT_EQ(f.calc.screen.resultShown, -1);
-  f.calc.screen.locate = 21;
+  ASSERT_EQ(f.calc.View().ResultShown(), -1);
+  f.PresetBoard().SetLocate(21);
   Type(f.calc, u"\b");
-  EXPECT_EQ(f.calc.screen.resultShown, -1);
-  f.calc.screen.locate = 23;
+  EXPECT_EQ(f.calc.View().ResultShown(), -1);
+  f.PresetBoard().SetLocate(23);
   Type(f.calc, u"\b");
-  EXPECT_EQ(f.calc.screen.resultShown, 0);
+  EXPECT_EQ(f.calc.View().ResultShown(), 0);
 }
 
 TEST(KeyDispatchTest, EnterAfterAResultOnlyOpensARowAndResetsTheCount) {
   ScreenFixture f(22, 4);
   Type(f.calc, u"1+2\r");
-  const std::size_t lines = f.calc.calc.trace.LineCount();
-  f.calc.calc.trace.traceCount = 5;
+  const std::size_t lines = f.calc.View().Trace().LineCount();
+  f.calc.TraceForTesting().traceCount = 5;
   Type(f.calc, u"\r");
-  EXPECT_EQ(f.calc.screen.locate, 44);
-  EXPECT_EQ(f.calc.screen.resultShown, 0);
-  EXPECT_EQ(f.calc.calc.trace.traceCount, 0);
-  EXPECT_EQ(f.calc.calc.trace.LineCount(), lines);
+  EXPECT_EQ(f.calc.View().Locate(), 44);
+  EXPECT_EQ(f.calc.View().ResultShown(), 0);
+  EXPECT_EQ(f.calc.View().Trace().traceCount, 0);
+  EXPECT_EQ(f.calc.View().Trace().LineCount(), lines);
   EXPECT_EQ(f.BoardRows()[2], Row(u""));
 }
 
@@ -90,7 +90,7 @@ TEST_P(ContinueFromAnswer, AnOperatorAfterAResultStartsFromTheAnswer) {
   ScreenFixture f(22, 6);
   Type(f.calc, GetParam().keys);
   EXPECT_EQ(f.BoardRows()[3], Row(GetParam().row));
-  EXPECT_EQ(f.calc.screen.resultShown, 0);
+  EXPECT_EQ(f.calc.View().ResultShown(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ContinueFromAnswer,
@@ -114,21 +114,21 @@ TEST(KeyDispatchTest, ControlCodesAreWrittenLikeCharacters) {
   ScreenFixture f(22, 4);
   f.calc.KeyPress(27);
   f.calc.KeyPress(9);
-  EXPECT_EQ(f.calc.screen.board[0], 27);
-  EXPECT_EQ(f.calc.screen.board[1], 9);
+  EXPECT_EQ(f.calc.View().Cells()[0], 27);
+  EXPECT_EQ(f.calc.View().Cells()[1], 9);
 }
 
 TEST(KeyDispatchTest, TheErrorPathReportsAFaultAndOpensARow) {
   ScreenFixture f(22, 4);
   Type(f.calc, u"setb\r4294967296\r");  // too large for the 32-bit conversion
   EXPECT_EQ(f.BoardRows()[2], Row(u" EX Error"));
-  EXPECT_TRUE(f.calc.resultValue.IsNull());
-  EXPECT_EQ(f.calc.screen.locate, 66);
+  EXPECT_TRUE(f.calc.View().ResultValue().IsNull());
+  EXPECT_EQ(f.calc.View().Locate(), 66);
   EXPECT_TRUE(f.host.timerEnabled);
   EXPECT_FALSE(f.host.cursorVisible);  // hidden by the expression; the blink brings it back
   f.calc.TimerTick();
   EXPECT_TRUE(f.host.cursorVisible);
-  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(u"ans")), u"4294967296");
+  EXPECT_EQ(ToText(f.calc.View().LookupVariable(u"ans")), u"4294967296");
 }
 
 }  // namespace

@@ -57,22 +57,22 @@ TEST(ResultOutputTest, TheTwoSnMessagesDifferByATrailingSpace) {
   ScreenFixture f(10, 6);
   Type(f.calc, u"x=)\r");
   EXPECT_EQ(f.BoardRows()[1], u" SN Error¶");
-  EXPECT_EQ(f.calc.screen.locate, 20);
+  EXPECT_EQ(f.calc.View().Locate(), 20);
   ScreenFixture g(10, 6);
   Type(g.calc, u")\r");
   EXPECT_EQ(g.BoardRows()[1], u" SN Error ");
-  EXPECT_EQ(g.calc.screen.locate, 30);
+  EXPECT_EQ(g.calc.View().Locate(), 30);
 }
 
 TEST(ResultOutputTest, AResultLeavesTheCursorAfterItHiddenAndStoresAns) {
   ScreenFixture f(22, 4);
   Type(f.calc, u"1+2\r");
-  EXPECT_EQ(f.calc.screen.locate, 22 + 2);
-  EXPECT_EQ(f.calc.screen.resultShown, -1);
+  EXPECT_EQ(f.calc.View().Locate(), 22 + 2);
+  EXPECT_EQ(f.calc.View().ResultShown(), -1);
   EXPECT_FALSE(f.host.cursorVisible);
   EXPECT_TRUE(f.host.timerEnabled);
-  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(u"ans")), u"3");
-  EXPECT_EQ(ToText(f.calc.resultValue), u"3");
+  EXPECT_EQ(ToText(f.calc.View().LookupVariable(u"ans")), u"3");
+  EXPECT_EQ(ToText(f.calc.View().ResultValue()), u"3");
   f.calc.TimerTick();
   EXPECT_FALSE(f.host.cursorVisible);
 }
@@ -80,18 +80,18 @@ TEST(ResultOutputTest, AResultLeavesTheCursorAfterItHiddenAndStoresAns) {
 TEST(ResultOutputTest, AFailedExpressionShowsTheCursorOnANewRow) {
   ScreenFixture f(22, 4);
   Type(f.calc, u"1/0\r");
-  EXPECT_TRUE(f.calc.resultValue.IsNull());
-  EXPECT_EQ(f.calc.screen.resultShown, 0);
+  EXPECT_TRUE(f.calc.View().ResultValue().IsNull());
+  EXPECT_EQ(f.calc.View().ResultShown(), 0);
   EXPECT_TRUE(f.host.cursorVisible);
   EXPECT_TRUE(f.host.timerEnabled);
-  EXPECT_EQ(f.calc.screen.locate, 44);
+  EXPECT_EQ(f.calc.View().Locate(), 44);
 }
 
 TEST(ResultOutputTest, HexadecimalKeepsTheFullValueInAns) {
   ScreenFixture f(22, 6);
   Type(f.calc, u"seth\r2.9\r");
-  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(u"ans")), u"2.9");
-  EXPECT_EQ(ToText(f.calc.resultValue), u"2");
+  EXPECT_EQ(ToText(f.calc.View().LookupVariable(u"ans")), u"2.9");
+  EXPECT_EQ(ToText(f.calc.View().ResultValue()), u"2");
   Type(f.calc, u"+1\r");
   EXPECT_EQ(f.BoardRows()[3], Row(u" &h2+1"));
   EXPECT_EQ(f.BoardRows()[4], Row(u" &h0003"));
@@ -100,39 +100,40 @@ TEST(ResultOutputTest, HexadecimalKeepsTheFullValueInAns) {
 TEST(ResultOutputTest, ANegativeBinaryValueTakesTheErrorPathAfterStoringAns) {
   ScreenFixture f(22, 6);
   Type(f.calc, u"setb\r-1\r");
-  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(u"ans")), u"-1");
-  EXPECT_TRUE(f.calc.resultValue.IsNull());
-  EXPECT_EQ(f.calc.screen.resultShown, 0);
+  EXPECT_EQ(ToText(f.calc.View().LookupVariable(u"ans")), u"-1");
+  EXPECT_TRUE(f.calc.View().ResultValue().IsNull());
+  EXPECT_EQ(f.calc.View().ResultShown(), 0);
   EXPECT_TRUE(f.host.timerEnabled);
-  EXPECT_EQ(f.calc.screen.locate, 66);
+  EXPECT_EQ(f.calc.View().Locate(), 66);
   // No separator and no reset: the count goes on from the failed statement.
-  EXPECT_EQ(f.calc.calc.trace.traceCount, 4);
+  EXPECT_EQ(f.calc.View().Trace().traceCount, 4);
 }
 
 TEST(ResultOutputTest, NamesOfExactly255LettersAreTheLongestAccepted) {
   ScreenFixture f(40, 20);
   Type(f.calc, std::u16string(255, u'a') + u"=5\r");
-  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(std::u16string(255, u'a'))), u"5");
+  EXPECT_EQ(ToText(f.calc.View().LookupVariable(std::u16string(255, u'a'))), u"5");
   ScreenFixture g(40, 20);
   Type(g.calc, std::u16string(256, u'a') + u"=5\r");
   EXPECT_EQ(g.BoardRows()[7], Row(u" Valiable name Error", 40));
-  EXPECT_EQ(g.calc.variables.varTable[2].name, u"");
+  EXPECT_EQ(g.calc.View().VarTable()[2].name, u"");
 }
 
 TEST(ResultOutputTest, AGoodAssignmentPrintsNothingAndEndsTheTrace) {
   ScreenFixture f(22, 4);
   Type(f.calc, u"x=2*3\r");
-  EXPECT_EQ(f.calc.screen.locate, 22);
-  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(u"x")), u"6");
-  EXPECT_EQ(ToText(f.calc.assignedValue), u"6");
-  EXPECT_EQ(f.calc.calc.trace.traceCount, 0);
-  EXPECT_EQ(f.calc.calc.trace.Text().substr(0, 2), u"\r\n");
+  EXPECT_EQ(f.calc.View().Locate(), 22);
+  EXPECT_EQ(ToText(f.calc.View().LookupVariable(u"x")), u"6");
+  EXPECT_EQ(ToText(f.calc.View().AssignedValue()), u"6");
+  EXPECT_EQ(f.calc.View().Trace().traceCount, 0);
+  EXPECT_EQ(f.calc.View().Trace().Text().substr(0, 2), u"\r\n");
 }
 
 TEST(ResultOutputTest, AResultWrittenOverTheSecondRowOfAWrappedStatement) {
   ScreenFixture f(5, 4);
   Type(f.calc, u"1+2+3");  // fills row 0 and joins it to row 1
-  f.calc.screen.locate = 2;
+  for (int i = 0; i < 3; ++i)
+    f.calc.KeyDown(kKeyLeft);
   Type(f.calc, u"\r");
   EXPECT_EQ(f.BoardRows(), (Rows{u"1+2+3", u" 6  ¶", u"    ¶", u"    ¶"}));
 }

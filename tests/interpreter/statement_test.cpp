@@ -39,10 +39,10 @@ struct LineCase {
 class ReadLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadLine, ReadsTheWholeLogicalLineWithoutSpaces) {
-  ScreenFixture f(6, 3);
+  BoardFixture f(6, 3);
   f.SetBoardRows(GetParam().board);
-  f.calc.screen.locate = static_cast<std::int16_t>(GetParam().locate);
-  EXPECT_EQ(ReadLogicalLine(f.calc.screen), GetParam().text);
+  f.board.SetLocate(GetParam().locate);
+  EXPECT_EQ(ReadLogicalLine(f.board), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,16 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StatementTest, EnterOnABlankRowDoesNothing) {
   ScreenFixture f(22, 4);
-  f.calc.screen.locate = 25;
+  f.calc.KeyDown(kKeyDown);
+  for (int i = 0; i < 3; ++i)
+    f.calc.KeyDown(kKeyRight);
+  ASSERT_EQ(f.calc.View().Locate(), 25);
   Type(f.calc, u"   \r");
-  EXPECT_EQ(f.calc.screen.locate, 28);
-  EXPECT_EQ(f.calc.calc.trace.LineCount(), 0u);
+  EXPECT_EQ(f.calc.View().Locate(), 28);
+  EXPECT_EQ(f.calc.View().Trace().LineCount(), 0u);
 }
 
 TEST(StatementTest, EnterInTheMiddleRunsTheWholeLine) {
   ScreenFixture f(22, 4);
   Type(f.calc, u"12+30");
-  f.calc.screen.locate = 1;
+  for (int i = 0; i < 4; ++i)
+    f.calc.KeyDown(kKeyLeft);
   Type(f.calc, u"\r");
   EXPECT_EQ(f.BoardRows()[1], Row(u" 42"));
 }
@@ -75,7 +79,7 @@ TEST(StatementTest, ClsBlanksTheBoardAndTheWindowWithoutANewRow) {
   ScreenFixture f(22, 4);
   Type(f.calc, u"1+2\r\rcls\r");
   EXPECT_EQ(f.BoardRows(), (Rows{Row(u""), Row(u""), Row(u""), Row(u"")}));
-  EXPECT_EQ(f.calc.screen.locate, 0);
+  EXPECT_EQ(f.calc.View().Locate(), 0);
   EXPECT_EQ(f.CursorCell(), 0);
   EXPECT_EQ(f.host.clientFills, 1);
 }
@@ -91,10 +95,10 @@ class RadixCommands : public ::testing::TestWithParam<RadixCase> {};
 TEST_P(RadixCommands, SetTheBaseAndTheTitleAndOpenARow) {
   ScreenFixture f(22, 4);
   Type(f.calc, GetParam().command + u"\r");
-  EXPECT_EQ(f.calc.variables.radixMode, GetParam().radixMode);
+  EXPECT_EQ(f.calc.View().RadixMode(), GetParam().radixMode);
   EXPECT_EQ(f.host.title, GetParam().title);
-  EXPECT_EQ(f.calc.screen.locate, 22);
-  EXPECT_EQ(f.calc.calc.trace.LineCount(), 0u);
+  EXPECT_EQ(f.calc.View().Locate(), 22);
+  EXPECT_EQ(f.calc.View().Trace().LineCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RadixCommands,
@@ -107,26 +111,26 @@ INSTANTIATE_TEST_SUITE_P(Commands, RadixCommands,
 TEST(StatementTest, ClearResetsTheVariablesAndOpensARow) {
   ScreenFixture f(22, 6);
   Type(f.calc, u"x=5\r1+1\rclear\r");
-  EXPECT_EQ(f.calc.variables.varTable[2].name, u"");
-  EXPECT_EQ(ToText(f.calc.variables.LookupVariable(u"ans")), u"0");
-  EXPECT_EQ(f.calc.screen.locate, 88);
+  EXPECT_EQ(f.calc.View().VarTable()[2].name, u"");
+  EXPECT_EQ(ToText(f.calc.View().LookupVariable(u"ans")), u"0");
+  EXPECT_EQ(f.calc.View().Locate(), 88);
 }
 
 TEST(StatementTest, ExitEndsTheProgramAtOnce) {
   ScreenFixture f(22, 4);
   Type(f.calc, u"exit\r");
   EXPECT_TRUE(f.host.ended);
-  EXPECT_EQ(f.calc.screen.locate, 4);  // no new row
+  EXPECT_EQ(f.calc.View().Locate(), 4);  // no new row
   Type(f.calc, u"1");
-  EXPECT_EQ(f.calc.screen.board[4], 32);
+  EXPECT_EQ(f.calc.View().Cells()[4], 32);
 }
 
 TEST(StatementTest, CommandsLeaveTheResultAndTheTraceAlone) {
   ScreenFixture f(22, 6);
   Type(f.calc, u"1+2\r\rseth\r");
-  EXPECT_EQ(ToText(f.calc.resultValue), u"3");
-  EXPECT_EQ(f.calc.calc.trace.Text().substr(0, 2), u"\r\n");
-  EXPECT_EQ(f.calc.calc.trace.LineCount(), 4u);
+  EXPECT_EQ(ToText(f.calc.View().ResultValue()), u"3");
+  EXPECT_EQ(f.calc.View().Trace().Text().substr(0, 2), u"\r\n");
+  EXPECT_EQ(f.calc.View().Trace().LineCount(), 4u);
 }
 
 }  // namespace

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "debugwin/watch.h"
+#include "screen/board.h"
+#include "screen/board_grid.h"
+#include "screen/cursor.h"
 #include "state/settings_file.h"
 #include "support/recording_settings_store.h"
 
@@ -28,7 +32,7 @@ namespace {
 class QtCalcWindowTest : public ::testing::Test {
  protected:
   Calculator& Calc() { return window.GetCalculator(); }
-  ScreenState& Screen() { return Calc().screen; }
+  CalculatorView View() { return Calc().View(); }
 
   void Key(int key, const QString& text = QString(),
            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -67,8 +71,8 @@ TEST_F(QtCalcWindowTest, LoadsIntoTheDesignSizeWindow) {
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Kalvoro v1.00 (10進数)"));
   EXPECT_EQ(window.size(), QSize(178, 186));
   EXPECT_EQ(window.pos(), QPoint(88, 151));  // 1320, 2265 twips
-  EXPECT_EQ(Screen().bWidth, 22);
-  EXPECT_EQ(Screen().bHeight, 13);
+  EXPECT_EQ(View().Columns(), 22);
+  EXPECT_EQ(View().Rows(), 13);
   EXPECT_EQ(window.Canvas().Width(), 178);
   EXPECT_EQ(window.Canvas().Height(), 186);
   EXPECT_TRUE(window.TimerEnabled());
@@ -101,15 +105,23 @@ TEST_F(QtCalcWindowTest, BorderLinesMarkTheGridsEdges) {
 }
 
 TEST_F(QtCalcWindowTest, DrawCellPaintsExactlyItsBox) {
-  // Every cell holds a character, so that erasing one shows where its box lies.
-  for (int i = 0; i < Screen().CellCount(); ++i)
-    Screen().board[static_cast<std::size_t>(i)] = u'M';
-  Calc().board.RedrawBoard();
+  // A board of the window's own size drawn into it, every cell a character, so that erasing
+  // one shows where its box lies.
+  Board board;
+  board.SetCellGeometry(8, 14, 0, 1);
+  board.Allocate(View().Columns(), View().Rows());
+  NullDebugWindowHost debugHost;
+  watch debugWindow(debugHost);
+  modCursor cursor(board, window);
+  modBoard drawing(board, window, debugWindow, cursor);
+  for (int i = 0; i < board.CellCount(); ++i)
+    board.SetCell(i, u'M');
+  drawing.RedrawBoard();
   window.SetCursorBlockVisible(false);
   const QImage full = window.Canvas().Picture();
 
-  Screen().board[23] = u' ';
-  Calc().board.DrawCell(23);
+  board.SetCell(23, u' ');
+  drawing.DrawCell(23);
   const QImage erased = window.Canvas().Picture();
   const QRect box(8, 14, 8, 14);
   for (const QPoint& p : Differences(full, erased))
@@ -120,14 +132,14 @@ TEST_F(QtCalcWindowTest, DrawCellPaintsExactlyItsBox) {
   }
 
   // Drawn again, the character comes back as it was.
-  Screen().board[23] = u'M';
-  Calc().board.DrawCell(23);
+  board.SetCell(23, u'M');
+  drawing.DrawCell(23);
   EXPECT_TRUE(Differences(full, window.Canvas().Picture()).empty());
 }
 
 TEST_F(QtCalcWindowTest, CursorBlockInvertsItsCellUntilHidden) {
   Type("a");
-  Calc().cursor.MoveCursor(0);
+  Key(Qt::Key_Left);  // the block back over the "a"
   ASSERT_TRUE(window.CursorBlockVisible());
   const QImage image = window.Canvas().Image().copy();
   const QImage shown = window.Canvas().Picture();
@@ -154,14 +166,16 @@ TEST_F(QtCalcWindowTest, CursorBlockInvertsItsCellUntilHidden) {
 
 TEST_F(QtCalcWindowTest, TypingRepaintsOnlyTheCellAndTheCursor) {
   ShowAndSettle();
-  Calc().cursor.MoveCursor(25);
-  Screen().locate = 25;
+  Key(Qt::Key_Down);
+  for (int i = 0; i < 3; ++i)
+    Key(Qt::Key_Right);
+  ASSERT_EQ(View().Locate(), 25);
   Settle();
   const QRect oldCursor = window.Canvas().CursorBlockRect();
 
   Type("7");
   Settle();
-  EXPECT_EQ(Screen().board[25], u'7');
+  EXPECT_EQ(View().Cells()[25], u'7');
   const QRegion allowed =
       QRegion(QRect(24, 14, 8, 14)) + oldCursor + window.Canvas().CursorBlockRect();
   const QRegion requested = window.LastRepaintRequest();
@@ -171,24 +185,24 @@ TEST_F(QtCalcWindowTest, TypingRepaintsOnlyTheCellAndTheCursor) {
 
 TEST_F(QtCalcWindowTest, KeysReachTheCalculator) {
   Type("ab");
-  EXPECT_EQ(Screen().board[0], u'a');
-  EXPECT_EQ(Screen().board[1], u'b');
-  EXPECT_EQ(Screen().locate, 2);
+  EXPECT_EQ(View().Cells()[0], u'a');
+  EXPECT_EQ(View().Cells()[1], u'b');
+  EXPECT_EQ(View().Locate(), 2);
 
   Key(Qt::Key_Left);
-  EXPECT_EQ(Screen().locate, 1);
+  EXPECT_EQ(View().Locate(), 1);
   Key(Qt::Key_Left);
   Key(Qt::Key_Delete, QStringLiteral("\x7f"));  // edits, and types no DEL
-  EXPECT_EQ(Screen().board[0], u'b');
-  EXPECT_EQ(Screen().board[1], u' ');
+  EXPECT_EQ(View().Cells()[0], u'b');
+  EXPECT_EQ(View().Cells()[1], u' ');
   Key(Qt::Key_Insert);
-  EXPECT_EQ(Screen().board[0], u' ');
-  EXPECT_EQ(Screen().board[1], u'b');
-  EXPECT_EQ(Screen().locate, 0);
+  EXPECT_EQ(View().Cells()[0], u' ');
+  EXPECT_EQ(View().Cells()[1], u'b');
+  EXPECT_EQ(View().Locate(), 0);
 
   // Tab is a character here, not a move to another control.
   Key(Qt::Key_Tab);
-  EXPECT_EQ(Screen().board[0], 9);
+  EXPECT_EQ(View().Cells()[0], 9);
 }
 
 TEST_F(QtCalcWindowTest, TheInputMethodsTextIsNotTyped) {
@@ -205,11 +219,11 @@ TEST_F(QtCalcWindowTest, TheInputMethodsTextIsNotTyped) {
     QCoreApplication::sendEvent(&window, &committed);
   }
   EXPECT_EQ(window.InputMethodStatus(), 2);
-  EXPECT_EQ(Screen().board[0], u' ');
-  EXPECT_EQ(Screen().locate, 0);
+  EXPECT_EQ(View().Cells()[0], u' ');
+  EXPECT_EQ(View().Locate(), 0);
 
   Type("y");
-  EXPECT_EQ(Screen().board[0], u'y');
+  EXPECT_EQ(View().Cells()[0], u'y');
 }
 
 TEST_F(QtCalcWindowTest, TheTimerBlinksTheCursorWhileEnabled) {
@@ -232,14 +246,14 @@ TEST_F(QtCalcWindowTest, ResizingRebuildsTheGridWhenTheCellCountChanges) {
   Type("q");
   window.resize(183, 186);  // still 22 columns
   Settle();
-  EXPECT_EQ(Screen().board[0], u'q');
+  EXPECT_EQ(View().Cells()[0], u'q');
 
   window.resize(184, 200);
   Settle();
   EXPECT_EQ(window.Canvas().Width(), 184);
-  EXPECT_EQ(Screen().bWidth, 23);
-  EXPECT_EQ(Screen().bHeight, 14);
-  EXPECT_EQ(Screen().board[0], u' ');
+  EXPECT_EQ(View().Columns(), 23);
+  EXPECT_EQ(View().Rows(), 14);
+  EXPECT_EQ(View().Cells()[0], u' ');
   QCoreApplication::processEvents();
   EXPECT_EQ(window.DebugWindow().TxtbWidth()->text(), QStringLiteral("23"));
   EXPECT_EQ(window.DebugWindow().TxtbHeight()->text(), QStringLiteral("14"));
@@ -255,8 +269,8 @@ TEST_F(QtCalcWindowTest, MinimisingAndRestoringKeepsTheBoard) {
   window.SetWindowState(WindowState::Normal);
   Settle();
   EXPECT_EQ(window.GetWindowState(), WindowState::Normal);
-  EXPECT_EQ(Screen().board[0], u'm');
-  EXPECT_EQ(Screen().bWidth, 22);
+  EXPECT_EQ(View().Cells()[0], u'm');
+  EXPECT_EQ(View().Columns(), 22);
 }
 
 TEST_F(QtCalcWindowTest, ClosingEndsTheProgram) {
@@ -281,7 +295,7 @@ TEST_F(QtCalcWindowTest, ClosingEndsTheProgram) {
 
   // Later events reach nothing.
   Type("z");
-  EXPECT_NE(Screen().board[0], u'z');
+  EXPECT_NE(View().Cells()[0], u'z');
   EXPECT_FALSE(window.DebugWindow().EverShown());
 }
 
@@ -336,8 +350,8 @@ TEST_F(QtCalcWindowTest, TheFrameFoundWhenShownKeepsTheOuterSizeAskedForBefore) 
   EXPECT_EQ(window.OuterWidthTwips(), 3000);
   EXPECT_EQ(window.OuterHeightTwips(), 3600);
   EXPECT_EQ(window.Canvas().Width(), window.width());
-  EXPECT_EQ(Screen().bWidth, window.width() / 8);
-  EXPECT_EQ(Screen().bHeight, window.height() / 14);
+  EXPECT_EQ(View().Columns(), window.width() / 8);
+  EXPECT_EQ(View().Rows(), window.height() / 14);
 }
 
 TEST_F(QtCalcWindowTest, APlaceOffEveryScreenIsBroughtOntoTheNearest) {
@@ -398,17 +412,17 @@ TEST_F(QtCalcWindowTest, SizingTheHiddenWindowRebuildsTheGridAtOnce) {
     EXPECT_EQ(window.size(), QSize(184, 200));
     EXPECT_EQ(window.Canvas().Width(), 184);
     EXPECT_EQ(window.Canvas().Height(), 200);
-    EXPECT_EQ(Screen().bWidth, 23);
-    EXPECT_EQ(Screen().bHeight, 14);
-    EXPECT_EQ(Screen().board[0], u' ');
-    EXPECT_EQ(Calc().debugWindow.TxtbWidth(), u"23");
+    EXPECT_EQ(View().Columns(), 23);
+    EXPECT_EQ(View().Rows(), 14);
+    EXPECT_EQ(View().Cells()[0], u' ');
+    EXPECT_EQ(View().DebugWindow().TxtbWidth(), u"23");
   }
 
   // Shown, the window's own resize event finds the grid as it is and keeps the board.
   Type("j");
   ShowAndSettle();
   EXPECT_EQ(window.size(), QSize(184, 200));
-  EXPECT_EQ(Screen().board[0], u'j');
+  EXPECT_EQ(View().Cells()[0], u'j');
 }
 
 TEST(QtCalcWindowLoadTest, TheStoredGeometryShapesTheWindowDuringLoad) {
@@ -419,8 +433,8 @@ TEST(QtCalcWindowLoadTest, TheStoredGeometryShapesTheWindowDuringLoad) {
   EXPECT_EQ(window.pos(), QPoint(100, 150));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Kalvoro v1.00 (2進数)"));
   const Calculator& calc = window.GetCalculator();
-  EXPECT_EQ(calc.screen.bWidth, 25);
-  EXPECT_EQ(calc.screen.bHeight, 17);
+  EXPECT_EQ(calc.View().Columns(), 25);
+  EXPECT_EQ(calc.View().Rows(), 17);
   EXPECT_EQ(window.Canvas().Width(), 200);
   EXPECT_EQ(settings.writes, 0);
 }
@@ -469,7 +483,7 @@ TEST_F(QtCalcWindowTest, Text1HoldsTheTraceButIsFilledOnlyWhenAsked) {
   Type("1+2\r");
   Type("x=3*4\r");
   Type("x-1\r");
-  const std::u16string trace = Calc().calc.trace.Text();
+  const std::u16string trace = View().Trace().Text();
   ASSERT_FALSE(trace.empty());
   QtDebugWindow& debug = window.DebugWindow();
   EXPECT_EQ(debug.Text1PlainText(), QString::fromStdU16String(trace));
@@ -488,7 +502,7 @@ TEST_F(QtCalcWindowTest, Command1FreesTheUserVariablesAndRewritesTheFile) {
   Type("a=1\r");
   Type("b=2\r");
   Type("2*3\r");
-  const std::size_t traceLines = Calc().calc.trace.LineCount();
+  const std::size_t traceLines = View().Trace().LineCount();
   QPushButton* command1 = window.DebugWindow().Command1();
   ASSERT_NE(command1, nullptr);
   command1->click();  // disabled: nothing happens
@@ -498,10 +512,10 @@ TEST_F(QtCalcWindowTest, Command1FreesTheUserVariablesAndRewritesTheFile) {
   command1->setEnabled(true);
   command1->click();
   EXPECT_EQ(settings.writes, 1);
-  const auto& table = Calc().variables.varTable;
+  const auto& table = View().VarTable();
   EXPECT_EQ(table[0].name, u"ans");
   EXPECT_EQ(table[0].value.Kind(), VarKind::Integer);
-  EXPECT_EQ(Calc().calc.trace.LineCount(), traceLines);
+  EXPECT_EQ(View().Trace().LineCount(), traceLines);
   for (std::size_t i = 2; i < table.size(); ++i)
     ASSERT_EQ(table[i].name, u"") << i;
   EXPECT_EQ(table[1].name, u"pi");

@@ -64,11 +64,10 @@ Session RunSession() {
     QCoreApplication::sendEvent(&window, &key);
   }
   EXPECT_TRUE(window.SaveSettingsNow());
-  const ScreenState& screen = window.GetCalculator().screen;
+  const CalculatorView view = window.GetCalculator().View();
   Session session;
-  for (int row = 0; row < screen.bHeight; ++row) {
-    const auto from = screen.board.begin() + row * screen.bWidth;
-    std::u16string text(from, from + screen.bWidth - 1);
+  for (int row = 0; row < view.Rows(); ++row) {
+    const std::u16string text = view.RowText(row).substr(0, view.Columns() - 1);
     session.rows.push_back(text.substr(0, text.find_last_not_of(u' ') + 1));
   }
   session.file = settings.file.value_or("");

@@ -85,12 +85,13 @@ TEST(WindowAgreementTest, TheSameKeysLeaveTheSameBoardAndPicture) {
     }
     QCoreApplication::processEvents();
 
-    const Calculator& shown = window.GetCalculator();
-    ASSERT_GT(shown.calc.trace.LineCount(), 0u) << "the keys must have reached the window";
-    EXPECT_EQ(shown.screen.board, headless.screen.board);
-    EXPECT_EQ(shown.screen.locate, headless.screen.locate);
-    EXPECT_EQ(shown.screen.resultShown, headless.screen.resultShown);
-    EXPECT_EQ(shown.variables.radixMode, headless.variables.radixMode);
+    const CalculatorView shown = window.GetCalculator().View();
+    const CalculatorView headlessView = headless.View();
+    ASSERT_GT(shown.Trace().LineCount(), 0u) << "the keys must have reached the window";
+    EXPECT_EQ(shown.Cells(), headlessView.Cells());
+    EXPECT_EQ(shown.Locate(), headlessView.Locate());
+    EXPECT_EQ(shown.ResultShown(), headlessView.ResultShown());
+    EXPECT_EQ(shown.RadixMode(), headlessView.RadixMode());
     EXPECT_EQ(window.Canvas().Image(), host.Canvas().Image());
     EXPECT_EQ(window.Canvas().CursorBlockRect(), host.Canvas().CursorBlockRect());
   }

@@ -9,81 +9,81 @@ namespace {
 
 TEST(BoardTest, AFreshBoardHasAMarkerAtEveryRowEnd) {
   ScreenFixture f(22, 13);
-  const ScreenState& screen = f.calc.screen;
-  ASSERT_EQ(screen.board.size(), 287u);
+  const std::vector<std::int16_t>& cells = f.calc.View().Cells();
+  ASSERT_EQ(cells.size(), 287u);
   for (int i = 0; i < 286; ++i) {
-    EXPECT_EQ(screen.board[i], i % 22 == 21 ? 13 : 32) << i;
+    EXPECT_EQ(cells[i], i % 22 == 21 ? 13 : 32) << i;
   }
-  EXPECT_EQ(screen.board[286], 0);
+  EXPECT_EQ(cells[286], 0);
 }
 
 TEST(BoardTest, TypedCharactersGoInAtTheCursorAndMoveIt) {
-  ScreenFixture f(5, 3);
-  f.calc.board.PrintText(u"abc");
+  BoardFixture f(5, 3);
+  f.drawing.PrintText(u"abc");
   EXPECT_EQ(f.BoardRows(), (Rows{u"abc ¶", u"    ¶", u"    ¶"}));
-  EXPECT_EQ(f.calc.screen.locate, 3);
+  EXPECT_EQ(f.board.Locate(), 3);
   EXPECT_EQ(f.CursorCell(), 3);
 }
 
 TEST(BoardTest, TypingInTheLastColumnJoinsTheRowToTheNext) {
-  ScreenFixture f(5, 3);
-  f.calc.board.PrintText(u"abcdef");
+  BoardFixture f(5, 3);
+  f.drawing.PrintText(u"abcdef");
   EXPECT_EQ(f.BoardRows(), (Rows{u"abcde", u"f   ¶", u"    ¶"}));
-  EXPECT_EQ(f.calc.screen.locate, 6);
+  EXPECT_EQ(f.board.Locate(), 6);
 }
 
 TEST(BoardTest, TypingIntoTheLastCellScrollsAndKeepsTheCharacter) {
-  ScreenFixture f(5, 3);
+  BoardFixture f(5, 3);
   f.SetBoardRows({u"row0¶", u"row1¶", u"row2¶"});
-  f.calc.screen.locate = 14;
-  f.calc.board.PutChar(u'x');
+  f.board.SetLocate(14);
+  f.drawing.PutChar(u'x');
   EXPECT_EQ(f.BoardRows(), (Rows{u"row1¶", u"row2x", u"    ¶"}));
-  EXPECT_EQ(f.calc.screen.locate, 10);
+  EXPECT_EQ(f.board.Locate(), 10);
   EXPECT_EQ(f.CursorCell(), 10);
 }
 
 TEST(BoardTest, OnAOneRowGridTheLastCellAndNewLineClearTheRow) {
-  ScreenFixture f(5, 1);
+  BoardFixture f(5, 1);
   f.SetBoardRows({u"abcd¶"});
-  f.calc.screen.locate = 4;
-  f.calc.board.PutChar(u'x');
+  f.board.SetLocate(4);
+  f.drawing.PutChar(u'x');
   EXPECT_EQ(f.BoardRows(), (Rows{u"    ¶"}));
-  EXPECT_EQ(f.calc.screen.locate, 0);
+  EXPECT_EQ(f.board.Locate(), 0);
 
   f.SetBoardRows({u"abcd¶"});
-  f.calc.screen.locate = 2;
-  f.calc.board.NewLine();
+  f.board.SetLocate(2);
+  f.drawing.NewLine();
   EXPECT_EQ(f.BoardRows(), (Rows{u"    ¶"}));
-  EXPECT_EQ(f.calc.screen.locate, 0);
+  EXPECT_EQ(f.board.Locate(), 0);
 }
 
 TEST(BoardTest, NewLineMovesToTheNextRowWithoutWritingAMarker) {
-  ScreenFixture f(6, 10);
-  f.calc.screen.board[3 * 6 + 5] = u'z';  // row 3 continues on row 4
-  f.calc.screen.locate = 3 * 6 + 2;
-  const std::vector<std::int16_t> before = f.calc.screen.board;
-  f.calc.board.NewLine();
-  EXPECT_EQ(f.calc.screen.locate, 4 * 6);
+  BoardFixture f(6, 10);
+  f.board.SetCell(3 * 6 + 5, u'z');  // row 3 continues on row 4
+  f.board.SetLocate(3 * 6 + 2);
+  const std::vector<std::int16_t> before = f.board.Cells();
+  f.drawing.NewLine();
+  EXPECT_EQ(f.board.Locate(), 4 * 6);
   EXPECT_EQ(f.CursorCell(), 4 * 6);
-  EXPECT_EQ(f.calc.screen.board, before);
+  EXPECT_EQ(f.board.Cells(), before);
 }
 
 TEST(BoardTest, PrintTextWrapsAndScrollsAsOftenAsNeeded) {
-  ScreenFixture f(4, 2);
-  f.calc.board.PrintText(u"");
-  EXPECT_EQ(f.calc.screen.locate, 0);
-  f.calc.screen.locate = 4;  // the last row
-  f.calc.board.PrintText(u"abcdefghij");
+  BoardFixture f(4, 2);
+  f.drawing.PrintText(u"");
+  EXPECT_EQ(f.board.Locate(), 0);
+  f.board.SetLocate(4);  // the last row
+  f.drawing.PrintText(u"abcdefghij");
   // Each full last row scrolls up; the text stays in order across the rows.
   EXPECT_EQ(f.BoardRows(), (Rows{u"efgh", u"ij ¶"}));
-  EXPECT_EQ(f.calc.screen.locate, 6);
+  EXPECT_EQ(f.board.Locate(), 6);
 }
 
 TEST(BoardTest, DrawCellFillsItsBoxAndDrawsItsGlyphOneBelowTheTop) {
-  ScreenFixture f(22, 13);
-  f.calc.screen.board[23] = u'q';
+  BoardFixture f(22, 13);
+  f.board.SetCell(23, u'q');
   f.host.ForgetDrawing();
-  f.calc.board.DrawCell(23);
+  f.drawing.DrawCell(23);
   ASSERT_EQ(f.host.boxes.size(), 1u);
   EXPECT_EQ(f.host.boxes[0], (Box{8, 14, 8, 14}));
   ASSERT_EQ(f.host.texts.size(), 1u);
@@ -94,39 +94,33 @@ TEST(BoardTest, DrawCellFillsItsBoxAndDrawsItsGlyphOneBelowTheTop) {
 }
 
 TEST(BoardTest, MarkerAndBlankCellsShowEmpty) {
-  ScreenFixture f(22, 13);
+  BoardFixture f(22, 13);
   f.host.ForgetDrawing();
-  f.calc.board.DrawCell(21);
-  f.calc.board.DrawCell(20);
+  f.drawing.DrawCell(21);
+  f.drawing.DrawCell(20);
   ASSERT_EQ(f.host.texts.size(), 2u);
   EXPECT_EQ(f.host.texts[0].text, u" ");
   EXPECT_EQ(f.host.texts[1].text, u" ");
 }
 
 TEST(BoardTest, TheLabelShowsTheCursorIndexNotTheDrawnCell) {
-  ScreenFixture f(22, 13);
-  f.calc.screen.locate = 5;
-  f.calc.board.PutChar(u'a');
-  EXPECT_EQ(f.calc.debugWindow.LabLocate(), u"5");
-  EXPECT_EQ(f.calc.screen.locate, 6);
+  BoardFixture f(22, 13);
+  f.board.SetLocate(5);
+  f.drawing.PutChar(u'a');
+  EXPECT_EQ(f.debugWindow.LabLocate(), u"5");
+  EXPECT_EQ(f.board.Locate(), 6);
   const int changes = f.debugHost.changes;
-  f.calc.board.RedrawBoard();
-  EXPECT_EQ(f.calc.debugWindow.LabLocate(), u"6");
+  f.drawing.RedrawBoard();
+  EXPECT_EQ(f.debugWindow.LabLocate(), u"6");
   EXPECT_EQ(f.debugHost.changes - changes, 286);
 }
 
 TEST(BoardTest, TypingACharacterDrawsOnlyItsCell) {
-  ScreenFixture f(22, 13);
-  f.calc.screen.locate = 30;
+  BoardFixture f(22, 13);
+  f.board.SetLocate(30);
   f.host.ForgetDrawing();
-  f.calc.board.PutChar(u'7');
+  f.drawing.PutChar(u'7');
   EXPECT_EQ(f.host.boxes, (std::vector<Box>{{64, 14, 8, 14}}));
-}
-
-TEST(BoardTest, AnIndexOffTheBoardIsARuntimeError) {
-  ScreenFixture f(5, 3);
-  f.calc.screen.locate = 20;
-  EXPECT_THROW(f.calc.board.PutChar(u'a'), RuntimeError);
 }
 
 }  // namespace

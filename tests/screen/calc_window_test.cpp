@@ -2,10 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "state/settings_file.h"
+#include "support/recording_settings_store.h"
 #include "support/screen_fixture.h"
+#include "support/typing.h"
 
 namespace kalvoro {
 namespace {
+
+// A settings file as a save writes it, with the first run's variables.
+std::string SettingsText(const WindowGeometry& geometry) {
+  std::ostringstream out;
+  WriteSettings(out, geometry, u"d", modState::FirstRunTable());
+  return out.str();
+}
 
 TEST(CalcWindowTest, LoadLaysOutTheDesignSizeGrid) {
   ScreenFixture f(1, 1);
@@ -13,9 +25,9 @@ TEST(CalcWindowTest, LoadLaysOutTheDesignSizeGrid) {
   f.host.clientHeight = 186;
   f.host.state = WindowState::Minimized;
   f.calc.Load();
-  EXPECT_EQ(f.calc.screen.bWidth, 22);
-  EXPECT_EQ(f.calc.screen.bHeight, 13);
-  EXPECT_EQ(f.calc.screen.board.size(), 287u);
+  EXPECT_EQ(f.calc.View().Columns(), 22);
+  EXPECT_EQ(f.calc.View().Rows(), 13);
+  EXPECT_EQ(f.calc.View().Cells().size(), 287u);
   EXPECT_EQ(f.host.line1, (Box{176, 0, 176, 182}));
   EXPECT_EQ(f.host.line2, (Box{0, 182, 176, 182}));
   EXPECT_EQ(f.host.cursorWidth, 8);
@@ -23,9 +35,9 @@ TEST(CalcWindowTest, LoadLaysOutTheDesignSizeGrid) {
   EXPECT_EQ(f.host.title, u"Kalvoro v1.00 (10進数)");
   EXPECT_EQ(f.host.state, WindowState::Normal);
   EXPECT_EQ(f.host.textColor, TextColor::White);  // the redraw drew characters
-  EXPECT_EQ(f.calc.variables.radixMode, u"d");
+  EXPECT_EQ(f.calc.View().RadixMode(), u"d");
   // Load leaves the debug window's size labels alone.
-  EXPECT_EQ(f.calc.debugWindow.TxtbWidth(), u"Label4");
+  EXPECT_EQ(f.calc.View().DebugWindow().TxtbWidth(), u"Label4");
 }
 
 TEST(CalcWindowTest, TitlesNameTheOutputBase) {
@@ -36,10 +48,14 @@ TEST(CalcWindowTest, TitlesNameTheOutputBase) {
   EXPECT_EQ(TitleForRadix(u"B"), std::nullopt);
   EXPECT_EQ(TitleForRadix(u"x"), std::nullopt);
 
-  ScreenFixture f(22, 13);
+  // No settings file names another base, so the window is given one directly.
+  BoardFixture f(22, 13);
+  modState state;
+  MemorySettingsStore settings;
+  frmCalc window(f.board, f.host, f.debugWindow, f.drawing, f.cursor, state, settings);
   f.host.title = u"before";
-  f.calc.variables.radixMode = u"q";
-  f.calc.window.ShowRadixInTitle();
+  state.radixMode = u"q";
+  window.ShowRadixInTitle();
   EXPECT_EQ(f.host.title, u"before");
 }
 
@@ -60,21 +76,21 @@ TEST_P(ResizeTable, RebuildsOnlyWhenTheCellCountChanges) {
   f.host.clientWidth = 178;
   f.host.clientHeight = 186;
   f.calc.Load();
-  f.calc.board.PrintText(u"abc");
+  Type(f.calc, u"abc");
   f.host.clientWidth = c.width;
   f.host.clientHeight = c.height;
   f.calc.Resize();
-  EXPECT_EQ(f.calc.screen.bWidth, c.columns);
-  EXPECT_EQ(f.calc.screen.bHeight, c.rows);
-  EXPECT_EQ(f.calc.screen.board.size(), static_cast<std::size_t>(c.columns * c.rows + 1));
+  EXPECT_EQ(f.calc.View().Columns(), c.columns);
+  EXPECT_EQ(f.calc.View().Rows(), c.rows);
+  EXPECT_EQ(f.calc.View().Cells().size(), static_cast<std::size_t>(c.columns * c.rows + 1));
   if (c.rebuilt) {
-    EXPECT_EQ(f.calc.screen.board[0], c.columns == 1 ? 13 : 32);
-    EXPECT_EQ(f.calc.screen.locate, 0);
+    EXPECT_EQ(f.calc.View().Cells()[0], c.columns == 1 ? 13 : 32);
+    EXPECT_EQ(f.calc.View().Locate(), 0);
     EXPECT_FALSE(f.host.cursorVisible);
     EXPECT_EQ(f.CursorCell(), 0);
   } else {
-    EXPECT_EQ(f.calc.screen.board[0], u'a');
-    EXPECT_EQ(f.calc.screen.locate, 3);
+    EXPECT_EQ(f.calc.View().Cells()[0], u'a');
+    EXPECT_EQ(f.calc.View().Locate(), 3);
     EXPECT_TRUE(f.host.cursorVisible);
   }
 }
@@ -93,8 +109,8 @@ TEST(CalcWindowTest, ResizeWritesTheGridSizeToTheDebugWindow) {
   f.host.clientWidth = 40 * 8;
   f.host.clientHeight = 12 * 14;
   f.calc.Resize();
-  EXPECT_EQ(f.calc.debugWindow.TxtbWidth(), u"40");
-  EXPECT_EQ(f.calc.debugWindow.TxtbHeight(), u"12");
+  EXPECT_EQ(f.calc.View().DebugWindow().TxtbWidth(), u"40");
+  EXPECT_EQ(f.calc.View().DebugWindow().TxtbHeight(), u"12");
   EXPECT_EQ(f.host.line1, (Box{320, 0, 320, 168}));
   EXPECT_EQ(f.host.line2, (Box{0, 168, 320, 168}));
 }
@@ -103,15 +119,15 @@ TEST(CalcWindowTest, AClientLowerThanOneCellRebuildsAtEveryNotification) {
   ScreenFixture f(22, 13);
   f.host.clientHeight = 10;
   f.calc.Resize();
-  ASSERT_EQ(f.calc.screen.bHeight, 1);
-  f.calc.board.PrintText(u"abc");
+  ASSERT_EQ(f.calc.View().Rows(), 1);
+  Type(f.calc, u"abc");
   f.calc.Resize();
-  EXPECT_EQ(f.calc.screen.board[0], 32);
+  EXPECT_EQ(f.calc.View().Cells()[0], 32);
 }
 
 TEST(CalcWindowTest, MinimisingAndRestoringKeepsTheBoard) {
   ScreenFixture f(22, 13);
-  f.calc.board.PrintText(u"abc");
+  Type(f.calc, u"abc");
   f.host.state = WindowState::Minimized;
   f.host.clientWidth = 0;
   f.host.clientHeight = 0;
@@ -120,8 +136,8 @@ TEST(CalcWindowTest, MinimisingAndRestoringKeepsTheBoard) {
   f.host.clientWidth = 22 * 8;
   f.host.clientHeight = 13 * 14;
   f.calc.Resize();
-  EXPECT_EQ(f.calc.screen.board[0], u'a');
-  EXPECT_EQ(f.calc.screen.locate, 3);
+  EXPECT_EQ(f.calc.View().Cells()[0], u'a');
+  EXPECT_EQ(f.calc.View().Locate(), 3);
 }
 
 TEST(CalcWindowTest, ResizeLetsPendingEventsRunFirstAndThenReadsTheSize) {
@@ -129,7 +145,7 @@ TEST(CalcWindowTest, ResizeLetsPendingEventsRunFirstAndThenReadsTheSize) {
   f.host.onYield = [&f] { f.host.clientWidth = 30 * 8; };
   f.calc.Resize();
   EXPECT_EQ(f.host.yields, 1);
-  EXPECT_EQ(f.calc.screen.bWidth, 30);
+  EXPECT_EQ(f.calc.View().Columns(), 30);
 }
 
 TEST(CalcWindowTest, ResizeBeforeLoadHasSetTheCellSizeDoesNothing) {
@@ -137,25 +153,31 @@ TEST(CalcWindowTest, ResizeBeforeLoadHasSetTheCellSizeDoesNothing) {
   FakeDebugWindowHost debugHost;
   Calculator calc(host, debugHost);
   calc.Resize();
-  EXPECT_EQ(calc.screen.bWidth, 0);
-  EXPECT_TRUE(calc.screen.board.empty());
+  EXPECT_EQ(calc.View().Columns(), 0);
+  EXPECT_TRUE(calc.View().Cells().empty());
 }
 
 TEST(CalcWindowTest, ResizeDuringLoadBuildsTheGridThatLoadThenKeeps) {
-  FakeWindowHost host;
+  FakeWindowHost host(100, 100);
   FakeDebugWindowHost debugHost;
-  Calculator calc(host, debugHost);
-  // As when applying a stored geometry notifies a size change right after the cell size is set.
-  calc.screen.cellWidth = 8;
-  calc.screen.cellHeight = 14;
-  calc.Resize();
-  EXPECT_EQ(calc.screen.bWidth, 22);
-  EXPECT_FALSE(host.cursorVisible);
+  RecordingSettingsStore store;
+  store.file = SettingsText({178 * 15, 186 * 15, 1320, 2265});
+  Calculator calc(host, debugHost, store);
+  // Applying the stored geometry notifies a size change right after the cell size is set.
+  int columnsAfterResize = 0;
+  bool cursorShownAfterResize = true;
+  host.onResize = [&] {
+    calc.Resize();
+    columnsAfterResize = calc.View().Columns();
+    cursorShownAfterResize = host.cursorVisible;
+  };
   calc.Load();
-  EXPECT_EQ(calc.screen.bWidth, 22);
-  EXPECT_EQ(calc.screen.bHeight, 13);
+  EXPECT_EQ(columnsAfterResize, 22);
+  EXPECT_FALSE(cursorShownAfterResize);
+  EXPECT_EQ(calc.View().Columns(), 22);
+  EXPECT_EQ(calc.View().Rows(), 13);
   calc.Resize();  // the notification when the window is shown
-  EXPECT_EQ(calc.debugWindow.TxtbWidth(), u"22");
+  EXPECT_EQ(calc.View().DebugWindow().TxtbWidth(), u"22");
 }
 
 TEST(CalcWindowTest, ClosingWhileMinimisedRestoresFirstAndEnds) {
@@ -168,7 +190,7 @@ TEST(CalcWindowTest, ClosingWhileMinimisedRestoresFirstAndEnds) {
   // Nothing reaches the calculator afterwards.
   f.calc.KeyPress(u'a');
   f.calc.KeyDown(39);
-  EXPECT_EQ(f.calc.screen.locate, 0);
+  EXPECT_EQ(f.calc.View().Locate(), 0);
 }
 
 }  // namespace

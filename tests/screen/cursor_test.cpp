@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "support/screen_fixture.h"
+#include "support/typing.h"
 
 namespace kalvoro {
 namespace {
 
 TEST(CursorTest, MoveCursorPlacesTheBlockOverTheCellAndKeepsItsVisibility) {
-  ScreenFixture f(22, 13);
+  BoardFixture f(22, 13);
   f.host.cursorVisible = false;
-  f.calc.cursor.MoveCursor(23);
+  f.cursor.MoveCursor(23);
   EXPECT_EQ(f.host.cursorLeft, 8);
   EXPECT_EQ(f.host.cursorTop, 14);
   EXPECT_FALSE(f.host.cursorVisible);
@@ -24,12 +25,15 @@ TEST(CursorTest, TheBlinkTogglesUnlessAResultIsShowing) {
   f.calc.TimerTick();
   EXPECT_TRUE(f.host.cursorVisible);
 
-  f.calc.screen.resultShown = -1;
+  Type(f.calc, u"1+2\r");
+  ASSERT_EQ(f.calc.View().ResultShown(), -1);
+  f.host.cursorVisible = true;
   for (int tick = 0; tick < 3; ++tick) {
     f.calc.TimerTick();
     EXPECT_FALSE(f.host.cursorVisible);
   }
-  f.calc.screen.resultShown = 0;
+  Type(f.calc, u"\r");  // the result is no longer showing
+  ASSERT_EQ(f.calc.View().ResultShown(), 0);
   f.calc.TimerTick();
   EXPECT_TRUE(f.host.cursorVisible);
 }

@@ -19,14 +19,14 @@ class ArrowKeys : public ::testing::TestWithParam<ArrowCase> {};
 TEST_P(ArrowKeys, MoveOrAreRefusedWithoutSideEffects) {
   const ArrowCase& c = GetParam();
   ScreenFixture f(22, 13);
-  f.calc.screen.locate = static_cast<std::int16_t>(c.from);
-  f.calc.screen.resultShown = -1;
+  f.PresetBoard().SetLocate(c.from);
+  f.PresetBoard().SetResultShown(true);
   f.host.cursorVisible = false;
   f.calc.KeyDown(c.key);
-  EXPECT_EQ(f.calc.screen.locate, c.to);
+  EXPECT_EQ(f.calc.View().Locate(), c.to);
   const bool moved = c.to != c.from;
   EXPECT_EQ(f.host.cursorVisible, moved);
-  EXPECT_EQ(f.calc.screen.resultShown, moved ? 0 : -1);
+  EXPECT_EQ(f.calc.View().ResultShown(), moved ? 0 : -1);
   if (moved) {
     EXPECT_EQ(f.CursorCell(), c.to);
   }
@@ -42,10 +42,11 @@ INSTANTIATE_TEST_SUITE_P(Grid, ArrowKeys,
 
 TEST(ArrowKeysTest, UpAndDownNeverMoveOnAOneRowGrid) {
   ScreenFixture f(22, 1);
-  f.calc.screen.locate = 4;
+  for (int i = 0; i < 4; ++i)
+    f.calc.KeyDown(kKeyRight);
   f.calc.KeyDown(38);
   f.calc.KeyDown(40);
-  EXPECT_EQ(f.calc.screen.locate, 4);
+  EXPECT_EQ(f.calc.View().Locate(), 4);
 }
 
 TEST(ArrowKeysTest, OtherKeysAreIgnoredAndArrowsRedrawNothing) {
@@ -54,7 +55,7 @@ TEST(ArrowKeysTest, OtherKeysAreIgnoredAndArrowsRedrawNothing) {
   f.calc.KeyDown(65);
   f.calc.KeyDown(39);
   EXPECT_TRUE(f.host.boxes.empty());
-  EXPECT_EQ(f.calc.screen.locate, 1);
+  EXPECT_EQ(f.calc.View().Locate(), 1);
 }
 
 struct EditCase {
@@ -71,16 +72,16 @@ TEST_P(LineEditing, ShiftsTheLineUpToItsMarker) {
   const EditCase& c = GetParam();
   ScreenFixture f(5, 3);
   f.SetBoardRows(c.before);
-  f.calc.screen.locate = static_cast<std::int16_t>(c.locate);
-  f.calc.screen.resultShown = -1;
+  f.PresetBoard().SetLocate(c.locate);
+  f.PresetBoard().SetResultShown(true);
   f.host.cursorVisible = false;
   f.host.ForgetDrawing();
   f.calc.KeyDown(c.key);
   EXPECT_EQ(f.BoardRows(), c.after);
   EXPECT_EQ(f.host.boxes.size(), c.redrawn ? 15u : 0u);
   // The cursor and the result flag stay as they were.
-  EXPECT_EQ(f.calc.screen.locate, c.locate);
-  EXPECT_EQ(f.calc.screen.resultShown, -1);
+  EXPECT_EQ(f.calc.View().Locate(), c.locate);
+  EXPECT_EQ(f.calc.View().ResultShown(), -1);
   EXPECT_FALSE(f.host.cursorVisible);
 }
 

@@ -37,9 +37,9 @@ class SettingsLifecycleTest : public ::testing::Test {
 
 TEST_F(SettingsLifecycleTest, AFirstRunStartsFromDefaultsAndTheDesignGeometry) {
   calc.Load();
-  EXPECT_EQ(calc.variables.radixMode, u"d");
-  EXPECT_EQ(calc.variables.varTable[0].name, u"ans");
-  EXPECT_EQ(ToText(calc.variables.LookupVariable(u"pi")), u"3.141592654");
+  EXPECT_EQ(calc.View().RadixMode(), u"d");
+  EXPECT_EQ(calc.View().VarTable()[0].name, u"ans");
+  EXPECT_EQ(ToText(calc.View().LookupVariable(u"pi")), u"3.141592654");
   EXPECT_EQ(host.clientWidth, 178);
   EXPECT_EQ(host.left, 1320);
   EXPECT_EQ(store.writes, 0);
@@ -48,14 +48,14 @@ TEST_F(SettingsLifecycleTest, AFirstRunStartsFromDefaultsAndTheDesignGeometry) {
 TEST_F(SettingsLifecycleTest, StartUpRestoresWhatTheLastRunSaved) {
   store.file = SavedAfter(u"x=12.5\rseth\r255\r", 320);
   calc.Load();
-  EXPECT_EQ(calc.variables.radixMode, u"h");
+  EXPECT_EQ(calc.View().RadixMode(), u"h");
   EXPECT_EQ(host.title, u"Kalvoro v1.00 (16進数)");
-  EXPECT_EQ(ToText(calc.variables.LookupVariable(u"x")), u"12.5");
-  EXPECT_EQ(ToText(calc.variables.LookupVariable(u"ans")), u"255");
+  EXPECT_EQ(ToText(calc.View().LookupVariable(u"x")), u"12.5");
+  EXPECT_EQ(ToText(calc.View().LookupVariable(u"ans")), u"255");
   // The stored size resized the window during Load; the grid follows it.
   EXPECT_EQ(host.clientWidth, 320);
-  EXPECT_EQ(calc.screen.bWidth, 40);
-  EXPECT_EQ(calc.screen.board.size(), 40u * 13 + 1);
+  EXPECT_EQ(calc.View().Columns(), 40);
+  EXPECT_EQ(calc.View().Cells().size(), 40u * 13 + 1);
 }
 
 TEST_F(SettingsLifecycleTest, ClosingWhileMinimisedSavesTheNormalWindow) {
@@ -81,7 +81,7 @@ TEST_F(SettingsLifecycleTest, ExitWritesOnceAndEndsAtOnce) {
   Type(calc, u"x=7\rexit\r");
   EXPECT_EQ(store.writes, 1);
   EXPECT_TRUE(calc.Ended());
-  EXPECT_EQ(calc.screen.locate, 22 + 4);  // no new row after it
+  EXPECT_EQ(calc.View().Locate(), 22 + 4);  // no new row after it
   calc.Unload();
   EXPECT_EQ(store.writes, 1);
   EXPECT_NE(store.file->find("\"x\"\r\n7\r\n"), std::string::npos);
@@ -94,11 +94,11 @@ TEST_F(SettingsLifecycleTest, ExitThatCannotWriteReportsAndKeepsRunning) {
   EXPECT_FALSE(calc.Ended());
   std::u16string firstRow;
   for (int i = 0; i < 22; ++i) {
-    const std::int16_t code = calc.screen.board[i];
+    const std::int16_t code = calc.View().Cells()[i];
     firstRow += code == 13 ? u'¶' : static_cast<char16_t>(code);
   }
   EXPECT_EQ(firstRow, Row(u"exit EX Error"));
-  EXPECT_EQ(calc.screen.locate, 22);
+  EXPECT_EQ(calc.View().Locate(), 22);
 }
 
 TEST_F(SettingsLifecycleTest, ChangesAskForASaveAndOtherStatementsDoNot) {
@@ -107,9 +107,9 @@ TEST_F(SettingsLifecycleTest, ChangesAskForASaveAndOtherStatementsDoNot) {
     std::u16string keys;
     bool changes;
   };
-  const Case cases[] = {{u"x=5\r", true},  {u"1+2\r", true},   {u"\r", false},
-                        {u"seth\r", true}, {u"cls\r", false},  {u"clear\r", true},
-                        {u"abc\b\b\b", false},   {u"sin=1\r", false}};
+  const Case cases[] = {{u"x=5\r", true},      {u"1+2\r", true},   {u"\r", false},
+                        {u"seth\r", true},     {u"cls\r", false},  {u"clear\r", true},
+                        {u"abc\b\b\b", false}, {u"sin=1\r", false}};
   for (const Case& c : cases) {
     const int before = host.saveRequests;
     Type(calc, c.keys);
@@ -126,9 +126,9 @@ TEST_F(SettingsLifecycleTest, TheDebugResetFreesUserVariablesSavesAndLoads) {
   Type(calc, u"x=5\ry=6\r2*3\rseto\r");
   calc.ResetFromDebugWindow();
   EXPECT_EQ(store.writes, 1);
-  EXPECT_EQ(calc.variables.varTable[2].name, u"");
-  EXPECT_EQ(ToText(calc.variables.LookupVariable(u"ans")), u"6");
-  EXPECT_EQ(calc.variables.radixMode, u"o");
+  EXPECT_EQ(calc.View().VarTable()[2].name, u"");
+  EXPECT_EQ(ToText(calc.View().LookupVariable(u"ans")), u"6");
+  EXPECT_EQ(calc.View().RadixMode(), u"o");
   const std::string saved = *store.file;
   EXPECT_NE(saved.find("\"ans\"\r\n6\r\n\"pi\"\r\n3.141592654\r\n\"\"\r\n0\r\n"),
             std::string::npos);

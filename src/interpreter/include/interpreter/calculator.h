@@ -1,23 +1,28 @@
-// The whole calculator as one object graph: the hosts drive it through the window's events.
+// The whole calculator as one object graph: the hosts drive it through the window's events and
+// read it through its view.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "calc/evaluator.h"
+#include "calc/trace.h"
+#include "calc/value.h"
+#include "debugwin/debug_window_host.h"
 #include "debugwin/watch.h"
-#include "interpreter/interpreter_context.h"
+#include "interpreter/calculator_view.h"
+#include "interpreter/interpreter_screen.h"
 #include "interpreter/key_dispatch.h"
 #include "interpreter/result_output.h"
 #include "interpreter/statement.h"
-#include "debugwin/debug_window_host.h"
-#include "state/settings_store.h"
-#include "screen/window_host.h"
 #include "screen/board.h"
+#include "screen/board_grid.h"
 #include "screen/calc_window.h"
 #include "screen/cursor.h"
 #include "screen/editing_keys.h"
-#include "screen/screen_state.h"
+#include "screen/window_host.h"
 #include "state/mod_state.h"
+#include "state/settings_store.h"
 
 namespace kalvoro {
 
@@ -45,20 +50,17 @@ class Calculator {
   // The debug window's Command1: frees the user variables, saves, and loads the file again.
   void ResetFromDebugWindow();
 
-  bool Ended() const { return window.Ended(); }
+  // Evaluates a text as a statement's expression would (depth 1) and closes its trace, so the
+  // next evaluation counts from 1 again. Nothing is printed or stored.
+  Value Evaluate(std::u16string_view text);
 
-  ScreenState screen;
-  modState variables;
-  modCalc calc{variables};
-  watch debugWindow;
-  modCursor cursor;
-  modBoard board;
-  frmCalc window;
-  EditingKeys editingKeys;
+  bool Ended() const { return window_.Ended(); }
+  CalculatorView View() const;
 
-  // The interpreter's two value slots: the last expression's value and the last assignment's.
-  Value resultValue;
-  Value assignedValue;
+  // For tests only: states no sequence of keys reaches, such as a board laid out cell by cell,
+  // the cursor moved while a result shows, or a trace count in the middle of a statement.
+  Board& BoardForTesting() { return screen_; }
+  EvaluationTrace& TraceForTesting() { return calc_.trace; }
 
  private:
   // Runs one of the window's events and tells the hosts what it changed.
@@ -67,7 +69,15 @@ class Calculator {
 
   MemorySettingsStore ownSettings_;  // used when no store is given
   WindowHost& host_;
-  InterpreterContext interpreter_;
+  Board screen_;
+  modState variables_;
+  modCalc calc_{variables_};
+  watch debugWindow_;
+  modCursor cursor_;
+  modBoard board_;
+  frmCalc window_;
+  EditingKeys editingKeys_;
+  InterpreterScreen interpreterScreen_;
   ResultOutput resultOutput_;
   StatementRunner statements_;
   KeyDispatch keyDispatch_;

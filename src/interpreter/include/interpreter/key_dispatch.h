@@ -5,15 +5,23 @@
 
 #include <cstdint>
 
-#include "interpreter/interpreter_context.h"
+#include "calc/trace.h"
+#include "interpreter/interpreter_screen.h"
+#include "interpreter/result_output.h"
 #include "interpreter/statement.h"
+#include "state/mod_state.h"
 
 namespace kalvoro {
 
 class KeyDispatch {
  public:
-  KeyDispatch(InterpreterContext& context, StatementRunner& statements)
-      : context_(context), statements_(statements) {}
+  KeyDispatch(const InterpreterScreen& screen, EvaluationTrace& trace, const modState& variables,
+              ResultOutput& output, StatementRunner& statements)
+      : screen_(screen),
+        trace_(trace),
+        variables_(variables),
+        output_(output),
+        statements_(statements) {}
 
   // Handles one character under one error trap: any runtime error abandons the key, prints
   // " EX Error" and opens a new row.
@@ -25,7 +33,10 @@ class KeyDispatch {
   void OrdinaryCharacter(std::int16_t key);
   void ErrorPath();
 
-  InterpreterContext& context_;
+  InterpreterScreen screen_;
+  EvaluationTrace& trace_;
+  const modState& variables_;
+  ResultOutput& output_;
   StatementRunner& statements_;
 };
 

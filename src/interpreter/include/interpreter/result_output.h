@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/interpreter_context.h"
+#include "calc/evaluator.h"
+#include "calc/value.h"
+#include "interpreter/interpreter_screen.h"
+#include "state/mod_state.h"
 
 namespace kalvoro {
 
@@ -15,18 +18,33 @@ std::u16string AnswerText(const Value& answer, std::u16string_view radixMode);
 
 class ResultOutput {
  public:
-  explicit ResultOutput(InterpreterContext& context) : context_(context) {}
+  ResultOutput(const InterpreterScreen& screen, modState& variables, modCalc& calc)
+      : screen_(screen), variables_(variables), calc_(calc) {}
 
   // `statement` is lower case without spaces and holds a "=" after its first character.
   void RunAssignment(std::u16string_view statement);
   void RunExpression(std::u16string_view statement);
 
+  // The last expression's value as printed (its whole part outside decimal), Null after a
+  // failure.
+  const Value& ResultValue() const { return resultValue_; }
+  // A key that failed leaves no answer to continue from.
+  void ForgetResult() { resultValue_ = Value::Null(); }
+  // The last assignment's right side.
+  const Value& AssignedValue() const { return assignedValue_; }
+
  private:
   void PrintMessage(std::u16string_view message);
   void PrintResult();
   void PrintGrouped(std::u16string_view prefix, const std::u16string& digits);
+  // Sets off the lines of a finished statement in the trace.
+  void EndTrace() { calc_.trace.EndStatement(); }
 
-  InterpreterContext& context_;
+  InterpreterScreen screen_;
+  modState& variables_;
+  modCalc& calc_;
+  Value resultValue_;
+  Value assignedValue_;
 };
 
 }  // namespace kalvoro

@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/interpreter_context.h"
+#include "interpreter/interpreter_screen.h"
 #include "interpreter/result_output.h"
+#include "screen/board_grid.h"
+#include "screen/calc_window.h"
+#include "state/mod_state.h"
 
 namespace kalvoro {
 
 enum StatementKind : std::int16_t { kExpression = 0, kAssignment = 1, kCommand = 2 };
 
 // The logical line holding the cursor, every space dropped, trimmed and lower-cased.
-std::u16string ReadLogicalLine(ScreenState& screen);
+std::u16string ReadLogicalLine(const Board& screen);
 
 // Lower-cases `text` in place and tells what kind of statement it is.
 std::int16_t ClassifyLine(std::u16string& text);
@@ -23,8 +26,9 @@ std::u16string LowerCase(std::u16string_view text);
 
 class StatementRunner {
  public:
-  StatementRunner(InterpreterContext& context, ResultOutput& output)
-      : context_(context), output_(output) {}
+  StatementRunner(const InterpreterScreen& screen, frmCalc& form, modState& variables,
+                  ResultOutput& output)
+      : screen_(screen), form_(form), variables_(variables), output_(output) {}
 
   void RunLine();
 
@@ -32,7 +36,9 @@ class StatementRunner {
   void RunCommand(const std::u16string& word);
   void SetRadix(std::u16string_view radixMode);
 
-  InterpreterContext& context_;
+  InterpreterScreen screen_;
+  frmCalc& form_;
+  modState& variables_;
   ResultOutput& output_;
 };
 

@@ -6,15 +6,15 @@
 #include <string_view>
 
 #include "debugwin/watch.h"
-#include "screen/window_host.h"
+#include "screen/board_grid.h"
 #include "screen/cursor.h"
-#include "screen/screen_state.h"
+#include "screen/window_host.h"
 
 namespace kalvoro {
 
 class modBoard {
  public:
-  modBoard(ScreenState& screen, WindowHost& window, watch& debug, modCursor& cursor)
+  modBoard(Board& screen, WindowHost& window, watch& debug, modCursor& cursor)
       : screen_(screen), window_(window), debug_(debug), cursor_(cursor) {}
 
   // Every row blank with the line-end marker in its last column; moves and draws nothing.
@@ -25,13 +25,12 @@ class modBoard {
   // To the first cell of the next row, scrolling on the last row. Writes no marker.
   void NewLine();
   void ScrollUp();
-  void SetLocate(int column, int row);
 
   void DrawCell(int index);
   void RedrawBoard();
 
  private:
-  ScreenState& screen_;
+  Board& screen_;
   WindowHost& window_;
   watch& debug_;
   modCursor& cursor_;

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "debugwin/watch.h"
-#include "state/settings_store.h"
-#include "screen/window_host.h"
 #include "screen/board.h"
+#include "screen/board_grid.h"
 #include "screen/cursor.h"
-#include "screen/screen_state.h"
+#include "screen/window_host.h"
 #include "state/mod_state.h"
+#include "state/settings_store.h"
 
 namespace kalvoro {
 
@@ -31,7 +31,7 @@ GridCounts CountCells(int clientWidth, int clientHeight, int cellWidth, int cell
 
 class frmCalc {
  public:
-  frmCalc(ScreenState& screen, WindowHost& window, watch& debug, modBoard& board, modCursor& cursor,
+  frmCalc(Board& screen, WindowHost& window, watch& debug, modBoard& board, modCursor& cursor,
           modState& state, SettingsStore& settings)
       : screen_(screen),
         window_(window),
@@ -61,11 +61,12 @@ class frmCalc {
   bool Ended() const { return ended_; }
 
  private:
-  void SizeGrid();
-  void AllocateBoard();
+  GridCounts CountClientCells() const;
+  // A new blank grid for the counts, the cursor on cell 0.
+  void AllocateBoard(const GridCounts& counts);
   void PlaceBorderLines();
 
-  ScreenState& screen_;
+  Board& screen_;
   WindowHost& window_;
   watch& debug_;
   modBoard& board_;

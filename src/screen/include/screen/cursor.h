@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
+#include "screen/board_grid.h"
 #include "screen/window_host.h"
-#include "screen/screen_state.h"
 
 namespace kalvoro {
 
 class modCursor {
  public:
-  modCursor(ScreenState& screen, WindowHost& window) : screen_(screen), window_(window) {}
+  modCursor(Board& screen, WindowHost& window) : screen_(screen), window_(window) {}
 
   // Places the block over a cell; its visibility stays as it is.
   void MoveCursor(int index);
@@ -18,7 +18,7 @@ class modCursor {
   void BlinkTick();
 
  private:
-  ScreenState& screen_;
+  Board& screen_;
   WindowHost& window_;
 };
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "screen/window_host.h"
 #include "screen/board.h"
+#include "screen/board_grid.h"
 #include "screen/cursor.h"
-#include "screen/screen_state.h"
+#include "screen/window_host.h"
 
 namespace kalvoro {
 
@@ -23,7 +23,7 @@ enum VirtualKey : std::int16_t {
 
 class EditingKeys {
  public:
-  EditingKeys(ScreenState& screen, WindowHost& window, modBoard& board, modCursor& cursor)
+  EditingKeys(Board& screen, WindowHost& window, modBoard& board, modCursor& cursor)
       : screen_(screen), window_(window), board_(board), cursor_(cursor) {}
 
   // Modifiers are not consulted: a key acts the same with Shift or Ctrl held.
@@ -34,7 +34,7 @@ class EditingKeys {
   void InsertBlank();
   void DeleteCharacter();
 
-  ScreenState& screen_;
+  Board& screen_;
   WindowHost& window_;
   modBoard& board_;
   modCursor& cursor_;

@@ -1,0 +1,82 @@
+// Everything a host, a script or a test may read of the calculator, and nothing it may change.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/trace.h"
+#include "calc/value.h"
+#include "debugwin/watch.h"
+#include "interpreter/result_output.h"
+#include "screen/board_grid.h"
+#include "screen/calc_window.h"
+#include "screen/window_host.h"
+#include "state/mod_state.h"
+
+namespace kalvoro {
+
+class Calculator;
+
+class CalculatorView {
+ public:
+  // The grid: all N+1 codes (element N holds 0), a row's codes as text with the marker as 13,
+  // and its size.
+  const std::vector<std::int16_t>& Cells() const { return board_.Cells(); }
+  std::u16string RowText(int row) const;
+  int Columns() const { return board_.Columns(); }
+  int Rows() const { return board_.Rows(); }
+
+  std::int16_t Locate() const { return board_.Locate(); }
+  std::int16_t ResultShown() const { return board_.ResultShown(); }  // 0 false, -1 true
+  bool Ended() const { return form_.Ended(); }
+  // Nothing while the board is whole; else which of its rules is broken.
+  std::optional<std::string> BoardInvariantViolation() const { return board_.InvariantViolation(); }
+
+  // The output base: "d", "h", "o" or "b".
+  const std::u16string& RadixMode() const { return variables_.radixMode; }
+  const std::array<VarEntry, modState::kEntryCount>& VarTable() const {
+    return variables_.varTable;
+  }
+  Value LookupVariable(std::u16string_view name) const { return variables_.LookupVariable(name); }
+  const EvaluationTrace& Trace() const { return trace_; }
+  // The hidden debug window's labels and its Text1.
+  const watch& DebugWindow() const { return debugWindow_; }
+
+  // The last expression's value as printed, Null after a failure; the last assignment's.
+  const Value& ResultValue() const { return output_.ResultValue(); }
+  const Value& AssignedValue() const { return output_.AssignedValue(); }
+
+  // What the window reports of itself.
+  int ClientWidth() const { return window_.ClientWidth(); }
+  int ClientHeight() const { return window_.ClientHeight(); }
+  WindowState GetWindowState() const { return window_.GetWindowState(); }
+  bool TimerEnabled() const { return window_.TimerEnabled(); }
+  bool CursorVisible() const { return window_.CursorBlockVisible(); }
+
+ private:
+  friend class Calculator;
+  CalculatorView(const Board& board, const frmCalc& form, const modState& variables,
+                 const EvaluationTrace& trace, const watch& debugWindow, const ResultOutput& output,
+                 const WindowHost& window)
+      : board_(board),
+        form_(form),
+        variables_(variables),
+        trace_(trace),
+        debugWindow_(debugWindow),
+        output_(output),
+        window_(window) {}
+
+  const Board& board_;
+  const frmCalc& form_;
+  const modState& variables_;
+  const EvaluationTrace& trace_;
+  const watch& debugWindow_;
+  const ResultOutput& output_;
+  const WindowHost& window_;
+};
+
+}  // namespace kalvoro

@@ -1,0 +1,96 @@
+#include "screen/board_grid.h"
+
+namespace kalvoro {
+
+void Board::Allocate(int columns, int rows) {
+  bWidth_ = To16(columns);
+  bHeight_ = To16(rows);
+  board_.assign(static_cast<std::size_t>(CellCount()) + 1, 0);
+  locate_ = 0;
+  Clear();
+}
+
+void Board::Clear() {
+  const int cells = CellCount();
+  for (int k = 1; k <= cells; ++k)
+    SetCell(k - 1, (k % bWidth_ == 0) ? kLineEnd : kBlank);
+}
+
+std::int16_t Board::Cell(int index) const {
+  if (index < 0 || index >= static_cast<int>(board_.size())) {
+    Raise(ErrorNumber::SubscriptOutOfRange);
+  }
+  return board_[static_cast<std::size_t>(index)];
+}
+
+void Board::SetCell(int index, std::int16_t code) {
+  // Element N is no cell: it stays 0.
+  if (index < 0 || index >= CellCount()) Raise(ErrorNumber::SubscriptOutOfRange);
+  board_[static_cast<std::size_t>(index)] = code;
+}
+
+void Board::SetLocate(int index) {
+  const std::int16_t narrowed = To16(index);
+  if (narrowed < 0 || narrowed >= CellCount()) Raise(ErrorNumber::SubscriptOutOfRange);
+  locate_ = narrowed;
+}
+
+void Board::ScrollRowsUp() {
+  const int cells = CellCount();
+  const int width = bWidth_;
+  for (int i = width; i < cells; ++i)
+    SetCell(i - width, Cell(i));
+  for (int i = (bHeight_ - 1) * width; i < cells; ++i)
+    SetCell(i, kBlank);
+  SetCell(cells - 1, kLineEnd);
+}
+
+bool Board::OpenBlankAt(int index) {
+  if (Cell(index) == kLineEnd) return false;
+  int lineEnd = index + 1;
+  while (Cell(lineEnd) != kLineEnd)
+    ++lineEnd;
+  // A line whose last cell is taken has no room: nothing is pushed off its end.
+  if (Cell(lineEnd - 1) != kBlank) return false;
+  for (int k = lineEnd - 1; k >= index + 1; --k)
+    SetCell(k, Cell(k - 1));
+  SetCell(index, kBlank);
+  return true;
+}
+
+bool Board::CloseUpAt(int index) {
+  if (Cell(index) == kLineEnd) return false;
+  int k = index + 1;
+  for (; Cell(k) != kLineEnd; ++k)
+    SetCell(k - 1, Cell(k));
+  SetCell(k - 1, kBlank);
+  return true;
+}
+
+void Board::SetCellGeometry(int cellWidth, int cellHeight, int textOffsetX, int textOffsetY) {
+  cellWidth_ = To16(cellWidth);
+  cellHeight_ = To16(cellHeight);
+  textOffsetX_ = To16(textOffsetX);
+  textOffsetY_ = To16(textOffsetY);
+}
+
+std::optional<std::string> Board::InvariantViolation() const {
+  const int cells = CellCount();
+  if (cells < 1) return "no cells";
+  if (static_cast<int>(board_.size()) != cells + 1) {
+    return "an array of " + std::to_string(board_.size()) + " codes for " + std::to_string(cells) +
+           " cells";
+  }
+  if (board_[cells - 1] != kLineEnd) return "the last cell holds no marker";
+  if (board_[cells] != 0) return "element N is not 0";
+  for (int i = 0; i < cells; ++i) {
+    if (board_[i] == kLineEnd && i % bWidth_ != bWidth_ - 1) {
+      return "a marker inside a row at " + std::to_string(i);
+    }
+  }
+  if (locate_ < 0 || locate_ >= cells)
+    return "the cursor off the grid at " + std::to_string(locate_);
+  return std::nullopt;
+}
+
+}  // namespace kalvoro

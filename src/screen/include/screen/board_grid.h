@@ -1,0 +1,93 @@
+// The character screen's data: the grid of cells, its geometry, the cursor index and the flag
+// that keeps the cursor block hidden while a result is showing. Between events the board is
+// whole: see InvariantViolation.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/value.h"
+
+namespace kalvoro {
+
+constexpr std::int16_t kLineEnd = 13;
+constexpr std::int16_t kBlank = 32;
+// Indices and the cell count are 16-bit; the highest array index is the cell count.
+constexpr int kMaxCells = 32767;
+
+class Board {
+ public:
+  // A new grid of columns x rows, every row blank with the marker in its last column, and the
+  // cursor on cell 0.
+  void Allocate(int columns, int rows);
+  // Every row blank with the line-end marker in its last column; the cursor stays.
+  void Clear();
+
+  int Columns() const { return bWidth_; }
+  int Rows() const { return bHeight_; }
+  int CellCount() const { return int{bWidth_} * int{bHeight_}; }
+
+  // One code per cell, indices 0 to N; element N is no cell and holds 0. An index outside the
+  // array is SubscriptOutOfRange.
+  std::int16_t Cell(int index) const;
+  // Writes a cell, 0 to N-1. The last cell may hold another code only until the rows scroll up.
+  void SetCell(int index, std::int16_t code);
+  const std::vector<std::int16_t>& Cells() const { return board_; }
+
+  std::int16_t Locate() const { return locate_; }
+  // Index arithmetic beyond 16 bits is Overflow; an index off the grid is SubscriptOutOfRange.
+  void SetLocate(int index);
+  void SetLocate(int column, int row) { SetLocate(row * bWidth_ + column); }
+
+  // Every row moves up by one; the last row comes in blank with its marker.
+  void ScrollRowsUp();
+  // Opens a blank at `index`, pushing the rest of its logical line right. False, and nothing
+  // changes, on a marker or when the line's last cell before the marker is taken.
+  bool OpenBlankAt(int index);
+  // Removes the code at `index`, pulling the rest of its logical line left and blanking the cell
+  // before its marker. False, and nothing changes, on a marker.
+  bool CloseUpAt(int index);
+
+  // The pixel size of a cell and where its glyph sits inside it; all 0 until the window sets
+  // them.
+  void SetCellGeometry(int cellWidth, int cellHeight, int textOffsetX, int textOffsetY);
+  int CellWidth() const { return cellWidth_; }
+  int CellHeight() const { return cellHeight_; }
+  int TextOffsetX() const { return textOffsetX_; }
+  int TextOffsetY() const { return textOffsetY_; }
+
+  std::int16_t ResultShown() const { return resultShown_; }  // 0 false, -1 true
+  void SetResultShown(bool shown) { resultShown_ = shown ? -1 : 0; }
+
+  // Nothing while the board is whole; else which rule is broken.
+  std::optional<std::string> InvariantViolation() const;
+
+ private:
+  std::vector<std::int16_t> board_;
+  std::int16_t locate_ = 0;
+  std::int16_t bWidth_ = 0;
+  std::int16_t bHeight_ = 0;
+  std::int16_t cellWidth_ = 0;
+  std::int16_t cellHeight_ = 0;
+  std::int16_t textOffsetX_ = 0;
+  std::int16_t textOffsetY_ = 0;
+  std::int16_t resultShown_ = 0;
+};
+
+// The decimal text the debug window's labels show.
+inline std::u16string DecimalText(int number) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  return std::u16string(buffer, result.ptr);
+}
+
+// Narrows index arithmetic to 16 bits; a result beyond them is Overflow.
+inline std::int16_t To16(int value) {
+  if (value < -32768 || value > 32767) Raise(ErrorNumber::Overflow);
+  return static_cast<std::int16_t>(value);
+}
+
+}  // namespace kalvoro
