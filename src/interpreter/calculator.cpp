@@ -41,7 +41,7 @@ void Calculator::Resize() {
 }
 
 bool Calculator::Unload() {
-  return Ended() || window.Unload();
+  return Ended() || window.Unload().written;
 }
 
 void Calculator::KeyDown(std::int16_t keyCode) {
@@ -59,24 +59,14 @@ void Calculator::TimerTick() {
 }
 
 bool Calculator::SaveSettingsNow() {
-  if (Ended()) return true;
-  try {
-    window.SaveSettings();
-    return true;
-  } catch (const RuntimeError&) {
-    return false;
-  }
+  return Ended() || window.SaveSettings().written;
 }
 
 void Calculator::ResetFromDebugWindow() {
   Handle([&] {
     variables.FreeUserEntries();
-    try {
-      window.SaveSettings();
-    } catch (const RuntimeError&) {
-      return;  // the table stays cleared; the next save tries again
-    }
-    window.LoadSettings();
+    // When the save fails the table stays cleared; the next save tries again.
+    if (window.SaveSettings().written) window.LoadSettings();
   });
 }
 

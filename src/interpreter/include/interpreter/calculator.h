@@ -4,20 +4,20 @@
 #include <cstdint>
 
 #include "calc/evaluator.h"
+#include "debugwin/debug_window_host.h"
 #include "debugwin/watch.h"
 #include "interpreter/interpreter_context.h"
 #include "interpreter/key_dispatch.h"
 #include "interpreter/result_output.h"
 #include "interpreter/statement.h"
-#include "debugwin/debug_window_host.h"
-#include "state/settings_store.h"
-#include "screen/window_host.h"
 #include "screen/board.h"
 #include "screen/calc_window.h"
 #include "screen/cursor.h"
 #include "screen/editing_keys.h"
 #include "screen/screen_state.h"
+#include "screen/window_host.h"
 #include "state/mod_state.h"
+#include "state/settings_store.h"
 
 namespace kalvoro {
 
@@ -44,6 +44,8 @@ class Calculator {
   bool SaveSettingsNow();
   // The debug window's Command1: frees the user variables, saves, and loads the file again.
   void ResetFromDebugWindow();
+  // How the last read of the settings file went, for the host to report.
+  const LoadedSettings& LastSettingsLoad() const { return window.LastSettingsLoad(); }
 
   bool Ended() const { return window.Ended(); }
 
