@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/headless_script.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
   std::optional<kalvoro::FileSettingsStore> settings;
   if (settingsPath) settings.emplace(QString::fromLocal8Bit(settingsPath));
   kalvoro::HeadlessScript script(std::cout, std::cerr, settings ? &*settings : nullptr);
+  const std::string notice = script.SettingsLoad().FirstRunNotice();
+  if (!notice.empty()) std::cerr << "kalvoro-headless: " << notice << '\n';
   if (scriptPath == nullptr) return script.Run(std::cin);
 
   std::ifstream file(scriptPath, std::ios::binary);

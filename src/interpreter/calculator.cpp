@@ -51,7 +51,7 @@ void Calculator::Resize() {
 }
 
 bool Calculator::Unload() {
-  return Ended() || window_.Unload();
+  return Ended() || window_.Unload().written;
 }
 
 void Calculator::KeyDown(std::int16_t keyCode) {
@@ -69,24 +69,14 @@ void Calculator::TimerTick() {
 }
 
 bool Calculator::SaveSettingsNow() {
-  if (Ended()) return true;
-  try {
-    window_.SaveSettings();
-    return true;
-  } catch (const RuntimeError&) {
-    return false;
-  }
+  return Ended() || window_.SaveSettings().written;
 }
 
 void Calculator::ResetFromDebugWindow() {
   Handle([&] {
     variables_.FreeUserEntries();
-    try {
-      window_.SaveSettings();
-    } catch (const RuntimeError&) {
-      return;  // the table stays cleared; the next save tries again
-    }
-    window_.LoadSettings();
+    // When the save fails the table stays cleared; the next save tries again.
+    if (window_.SaveSettings().written) window_.LoadSettings();
   });
 }
 

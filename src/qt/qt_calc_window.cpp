@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "calc/value.h"
@@ -101,6 +102,8 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   });
 
   Deliver("Load", [this] { calculator_.Load(); });
+  const std::string notice = calculator_.LastSettingsLoad().FirstRunNotice();
+  if (!notice.empty()) std::fprintf(stderr, "kalvoro: %s\n", notice.c_str());
 }
 
 QtCalcWindow::~QtCalcWindow() {

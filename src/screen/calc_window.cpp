@@ -72,30 +72,26 @@ void frmCalc::Resize() {
   cursor_.MoveCursor(0);
 }
 
-bool frmCalc::Unload() {
+SettingsWriteResult frmCalc::Unload() {
   // Restored first, so that the saved size and place are the normal window's.
   if (window_.GetWindowState() != WindowState::Normal) {
     window_.SetWindowState(WindowState::Normal);
   }
   // The program ends whatever happens to the file; the saves after each change have kept it.
-  bool saved = true;
-  try {
-    SaveSettings();
-  } catch (const RuntimeError&) {
-    saved = false;
-  }
+  SettingsWriteResult saved = SaveSettings();
   EndProgram();
   return saved;
 }
 
-void frmCalc::SaveSettings() {
-  state_.SaveSettings({window_.OuterWidthTwips(), window_.OuterHeightTwips(), window_.LeftTwips(),
-                       window_.TopTwips()},
-                      settings_);
+SettingsWriteResult frmCalc::SaveSettings() {
+  return state_.SaveSettings({window_.OuterWidthTwips(), window_.OuterHeightTwips(),
+                              window_.LeftTwips(), window_.TopTwips()},
+                             settings_);
 }
 
 void frmCalc::LoadSettings() {
-  const StoredGeometry geometry = state_.LoadSettings(settings_);
+  lastLoad_ = state_.LoadSettings(settings_);
+  const StoredGeometry& geometry = lastLoad_.geometry;
   // Each change may resize the window at once, which rebuilds the grid.
   if (geometry[0]) window_.SetOuterWidthTwips(*geometry[0]);
   if (geometry[1]) window_.SetOuterHeightTwips(*geometry[1]);
@@ -104,7 +100,8 @@ void frmCalc::LoadSettings() {
 }
 
 void frmCalc::Exit() {
-  SaveSettings();
+  // The key's error path reports it, and the program goes on.
+  if (!SaveSettings().written) Raise(ErrorNumber::PathFileAccess);
   EndProgram();
 }
 

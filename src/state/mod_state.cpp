@@ -101,7 +101,8 @@ void modState::FreeUserEntries() {
 
 std::array<VarEntry, modState::kEntryCount> modState::FirstRunTable() {
   std::array<VarEntry, kEntryCount> table;
-  for (VarEntry& entry : table) entry.value = Value::Integer(0);
+  for (VarEntry& entry : table)
+    entry.value = Value::Integer(0);
   table[kAnsIndex].name = u"ans";
   table[kPiIndex] = VarEntry{u"pi", Value::Double(PiConstant())};
   return table;
@@ -112,26 +113,32 @@ void modState::ResetToFirstRun() {
   MarkChanged();
 }
 
-StoredGeometry modState::LoadSettings(SettingsStore& store) {
-  const std::optional<std::string> bytes = store.Read();
-  if (!bytes) {
+std::string LoadedSettings::FirstRunNotice() const {
+  if (status != SettingsReadStatus::Unreadable && status != SettingsReadStatus::Refused) return {};
+  return "started as a first run: " + reason;
+}
+
+LoadedSettings modState::LoadSettings(SettingsStore& store) {
+  SettingsReadResult read = store.Read();
+  if (read.status != SettingsReadStatus::Read) {
     ResetToFirstRun();
     radixMode = std::u16string(1, u'd');
-    return {};
+    return {read.status, std::move(read.reason), {}};
   }
-  std::istringstream in(*bytes);
+  std::istringstream in(std::move(read.bytes));
   StoredSettings settings = ReadSettings(in);
   radixMode = std::move(settings.radixMode);
   varTable = std::move(settings.varTable);
   MarkChanged();
-  return settings.geometry;
+  return {read.status, {}, settings.geometry};
 }
 
-void modState::SaveSettings(const WindowGeometry& geometry, SettingsStore& store) const {
+SettingsWriteResult modState::SaveSettings(const WindowGeometry& geometry,
+                                           SettingsStore& store) const {
   std::ostringstream out;
   out.imbue(std::locale::classic());
   WriteSettings(out, geometry, radixMode, varTable);
-  if (!store.Write(out.str())) Raise(ErrorNumber::PathFileAccess);
+  return store.Write(out.str());
 }
 
 }  // namespace kalvoro

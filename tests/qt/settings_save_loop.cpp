@@ -17,8 +17,9 @@ int main(int argc, char* argv[]) {
   kalvoro::FileSettingsStore store(QString::fromLocal8Bit(argv[1]));
   const auto texts = kalvoro::SaveLoopTexts();
   for (std::size_t i = 0;; ++i) {
-    if (!store.Write(texts[i % texts.size()])) {
-      std::fprintf(stderr, "settings_save_loop: cannot write\n");
+    const kalvoro::SettingsWriteResult written = store.Write(texts[i % texts.size()]);
+    if (!written.written) {
+      std::fprintf(stderr, "settings_save_loop: %s\n", written.reason.c_str());
       return 1;
     }
     if (i == 0) {

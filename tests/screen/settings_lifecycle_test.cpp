@@ -45,6 +45,26 @@ TEST_F(SettingsLifecycleTest, AFirstRunStartsFromDefaultsAndTheDesignGeometry) {
   EXPECT_EQ(store.writes, 0);
 }
 
+TEST_F(SettingsLifecycleTest, AFileThatCannotBeUsedStartsAsAFirstRunAndSaysWhy) {
+  store.file = SavedAfter(u"x=12.5\rseth\r", 320);
+  const SettingsReadResult answers[] = {SettingsReadResult::Unreadable("cannot read: I/O error"),
+                                        SettingsReadResult::Refused("set.ini is a FIFO")};
+  for (const SettingsReadResult& answer : answers) {
+    SCOPED_TRACE(answer.reason);
+    FakeWindowHost freshHost(178, 186);
+    Calculator fresh(freshHost, debugHost, store);
+    store.readAnswer = answer;
+    fresh.Load();
+    EXPECT_EQ(fresh.LastSettingsLoad().status, answer.status);
+    EXPECT_EQ(fresh.LastSettingsLoad().reason, answer.reason);
+    EXPECT_EQ(fresh.View().RadixMode(), u"d");
+    EXPECT_EQ(ToText(fresh.View().LookupVariable(u"x")), u"0");
+    EXPECT_EQ(freshHost.clientWidth, 178);
+    EXPECT_EQ(freshHost.left, 1320);
+  }
+  EXPECT_EQ(store.writes, 0);  // the file is left as it is
+}
+
 TEST_F(SettingsLifecycleTest, StartUpRestoresWhatTheLastRunSaved) {
   store.file = SavedAfter(u"x=12.5\rseth\r255\r", 320);
   calc.Load();
@@ -72,7 +92,7 @@ TEST_F(SettingsLifecycleTest, ClosingWhileMinimisedSavesTheNormalWindow) {
 TEST_F(SettingsLifecycleTest, ClosingEndsEvenWhenTheFileCannotBeWritten) {
   calc.Load();
   store.writable = false;
-  calc.Unload();
+  EXPECT_FALSE(calc.Unload());
   EXPECT_TRUE(host.ended);
 }
 
@@ -119,6 +139,18 @@ TEST_F(SettingsLifecycleTest, ChangesAskForASaveAndOtherStatementsDoNot) {
   EXPECT_TRUE(calc.SaveSettingsNow());
   store.writable = false;
   EXPECT_FALSE(calc.SaveSettingsNow());
+}
+
+TEST_F(SettingsLifecycleTest, ADebugResetThatCannotSaveDoesNotLoadTheOldFile) {
+  calc.Load();
+  Type(calc, u"x=5\rseto\r");
+  ASSERT_TRUE(calc.SaveSettingsNow());
+  Type(calc, u"seth\r");
+  store.writable = false;
+  calc.ResetFromDebugWindow();
+  EXPECT_EQ(calc.View().VarTable()[2].name, u"");
+  EXPECT_EQ(calc.View().RadixMode(), u"h");  // not the saved "o"
+  EXPECT_FALSE(host.ended);
 }
 
 TEST_F(SettingsLifecycleTest, TheDebugResetFreesUserVariablesSavesAndLoads) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calc/value_text.h"
+#include "support/recording_settings_store.h"
 
 namespace kalvoro {
 namespace {
@@ -144,6 +145,76 @@ TEST_F(VariableTableTest, ClearFreesUserEntriesAndKeepsTheNames) {
   EXPECT_EQ(state.varTable[0].name, u"ans");
   EXPECT_EQ(state.varTable[1].name, u"pi");
   EXPECT_EQ(state.varTable[2].name, u"");
+}
+
+class SettingsStoreUseTest : public VariableTableTest {
+ protected:
+  // A file saved from a table holding x = 5 in base h, at the given geometry.
+  std::string SavedFile() {
+    modState saved;
+    saved.ResetToFirstRun();
+    saved.StoreVariable(u"x", Value::Double(5));
+    saved.radixMode = u"h";
+    RecordingSettingsStore out;
+    EXPECT_TRUE(saved.SaveSettings({4800, 2100, 100, 200}, out).written);
+    return *out.file;
+  }
+
+  RecordingSettingsStore store;
+};
+
+TEST_F(SettingsStoreUseTest, AFileThatWasReadIsApplied) {
+  store.file = SavedFile();
+  const LoadedSettings loaded = state.LoadSettings(store);
+  EXPECT_EQ(loaded.status, SettingsReadStatus::Read);
+  EXPECT_EQ(loaded.FirstRunNotice(), "");
+  EXPECT_EQ(loaded.geometry[0], 4800);
+  EXPECT_EQ(loaded.geometry[3], 200);
+  EXPECT_EQ(state.radixMode, u"h");
+  EXPECT_EQ(Read(u"x"), u"Integer 5");  // the file keeps the value, not its kind
+}
+
+// Whatever kept the file from being read, the table and base start as on a first run, and the
+// load tells why.
+TEST_F(SettingsStoreUseTest, AnythingButAReadStartsAsAFirstRun) {
+  struct Case {
+    SettingsReadResult answer;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {SettingsReadResult::NoFile(), ""},
+      {SettingsReadResult::Unreadable("cannot read set.ini: I/O error"),
+       "started as a first run: cannot read set.ini: I/O error"},
+      {SettingsReadResult::Refused("set.ini is a folder"),
+       "started as a first run: set.ini is a folder"},
+  };
+  store.file = SavedFile();  // there but not to be used
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    state.StoreVariable(u"y", Value::Double(1));
+    state.radixMode = u"b";
+    store.readAnswer = c.answer;
+    const LoadedSettings loaded = state.LoadSettings(store);
+    EXPECT_EQ(loaded.status, c.answer.status);
+    EXPECT_EQ(loaded.reason, c.answer.reason);
+    EXPECT_EQ(loaded.FirstRunNotice(), c.notice);
+    EXPECT_EQ(loaded.geometry, StoredGeometry{});
+    EXPECT_EQ(state.radixMode, u"d");
+    EXPECT_EQ(Read(u"y"), u"Integer 0");
+    EXPECT_EQ(Read(u"x"), u"Integer 0");
+    EXPECT_EQ(state.varTable[0].name, u"ans");
+  }
+}
+
+TEST_F(SettingsStoreUseTest, ASaveHandsBackWhatTheStoreSaid) {
+  EXPECT_TRUE(state.SaveSettings({1, 2, 3, 4}, store).written);
+  EXPECT_EQ(store.writes, 1);
+
+  store.writable = false;
+  const SettingsWriteResult failed = state.SaveSettings({1, 2, 3, 4}, store);
+  EXPECT_FALSE(failed.written);
+  EXPECT_EQ(failed.reason, RecordingSettingsStore::kRefusedWrite);
+  EXPECT_EQ(store.writes, 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A settings store in memory that counts its writes and can refuse them.
+// A settings store in memory that counts its writes, can refuse them, and can answer reads as a
+// file that is missing, unreadable or refused would.
 #pragma once
 
 #include <functional>
@@ -11,16 +12,23 @@ namespace kalvoro {
 
 class RecordingSettingsStore : public SettingsStore {
  public:
-  std::optional<std::string> Read() override { return file; }
-  bool Write(const std::string& bytes) override {
+  static constexpr const char* kRefusedWrite = "the test refuses writes";
+
+  SettingsReadResult Read() override {
+    if (readAnswer) return *readAnswer;
+    return file ? SettingsReadResult::Bytes(*file) : SettingsReadResult::NoFile();
+  }
+  SettingsWriteResult Write(const std::string& bytes) override {
     if (onWrite) onWrite();
-    if (!writable) return false;
+    if (!writable) return SettingsWriteResult::Failure(kRefusedWrite);
     file = bytes;
     ++writes;
-    return true;
+    return SettingsWriteResult::Success();
   }
 
   std::optional<std::string> file;
+  // When set, every read gives this whatever the file holds.
+  std::optional<SettingsReadResult> readAnswer;
   bool writable = true;
   int writes = 0;
   std::function<void()> onWrite;

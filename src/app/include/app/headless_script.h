@@ -28,6 +28,8 @@ class HeadlessScript {
 
   // Runs the script to its end or to its first bad line; the process exit status.
   int Run(std::istream& script);
+  // How reading the settings file went at load.
+  const LoadedSettings& SettingsLoad() const { return calc_.LastSettingsLoad(); }
 
  private:
   struct Line;

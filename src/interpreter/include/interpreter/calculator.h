@@ -49,6 +49,8 @@ class Calculator {
   bool SaveSettingsNow();
   // The debug window's Command1: frees the user variables, saves, and loads the file again.
   void ResetFromDebugWindow();
+  // How the last read of the settings file went, for the host to report.
+  const LoadedSettings& LastSettingsLoad() const { return window_.LastSettingsLoad(); }
 
   // Evaluates a text as a statement's expression would (depth 1) and closes its trace, so the
   // next evaluation counts from 1 again. Nothing is printed or stored.

@@ -3,7 +3,6 @@
 
 #include <QString>
 
-#include <optional>
 #include <string>
 
 #include "state/settings_store.h"
@@ -35,12 +34,13 @@ class FileSettingsStore : public SettingsStore {
   explicit FileSettingsStore(SettingsLocation location) : location_(std::move(location)) {}
   explicit FileSettingsStore(const QString& path) : location_{path, {}} {}
 
-  // The file's bytes, read as they are; nothing when neither the file nor the fallback exists,
-  // or the one that exists cannot be read.
-  std::optional<std::string> Read() override;
+  // The file's bytes, read as they are; no file when neither the file nor the fallback exists.
+  // Anything but a regular file is refused without being opened, so a FIFO cannot hold up the
+  // start.
+  SettingsReadResult Read() override;
   // Replaces the file through a temporary one beside it, renamed over it once complete: a crash
   // or a full disk leaves the old file whole. Creates no folder.
-  bool Write(const std::string& bytes) override;
+  SettingsWriteResult Write(const std::string& bytes) override;
 
   const SettingsLocation& Location() const { return location_; }
 

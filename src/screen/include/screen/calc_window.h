@@ -43,19 +43,21 @@ class frmCalc {
 
   void Load();
   void Resize();
-  // Closing: restores the normal window, saves and ends. False when the file could not be
-  // written; the program ends all the same.
-  bool Unload();
+  // Closing: restores the normal window, saves and ends; the program ends even when the file
+  // could not be written.
+  SettingsWriteResult Unload();
 
   // Sets the title for the output base, if it names one.
   void ShowRadixInTitle();
   // The "exit" command: saves and ends at once, without the closing steps. When the file cannot
   // be written it raises, and the program goes on.
   void Exit();
-  // Writes the settings file; a file that cannot be written is a runtime error.
-  void SaveSettings();
+  // Writes the settings file with the window's live geometry.
+  SettingsWriteResult SaveSettings();
   // Reads the settings file again and applies it.
   void LoadSettings();
+  // How the last LoadSettings went.
+  const LoadedSettings& LastSettingsLoad() const { return lastLoad_; }
   // Ends the program at once; nothing after this reaches the calculator.
   void EndProgram();
   bool Ended() const { return ended_; }
@@ -73,6 +75,7 @@ class frmCalc {
   modCursor& cursor_;
   modState& state_;
   SettingsStore& settings_;
+  LoadedSettings lastLoad_;
   bool ended_ = false;
 };
 

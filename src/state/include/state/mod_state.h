@@ -14,6 +14,18 @@
 
 namespace kalvoro {
 
+// What LoadSettings found. Anything but a file that was read starts as a first run; the status
+// and reason stay for the caller to report.
+struct [[nodiscard]] LoadedSettings {
+  // One line saying why a file that is there was not used; empty when it was read or there is
+  // none.
+  std::string FirstRunNotice() const;
+
+  SettingsReadStatus status = SettingsReadStatus::NoFile;
+  std::string reason;       // for Unreadable and Refused
+  StoredGeometry geometry;  // as the file stored it; nothing on a first run
+};
+
 struct VarEntry {
   std::u16string name;  // "" marks a free entry
   Value value;
@@ -42,12 +54,12 @@ class modState : public VariableReader {
   static std::array<VarEntry, kEntryCount> FirstRunTable();
   void ResetToFirstRun();
 
-  // Reads the settings file and applies the output base and the table; without a file, a first
-  // run's. The window's stored geometry is handed back for the caller to apply.
-  StoredGeometry LoadSettings(SettingsStore& store);
-  // Writes the whole file with the window's live geometry. A file that cannot be written is a
-  // runtime error.
-  void SaveSettings(const WindowGeometry& geometry, SettingsStore& store) const;
+  // Reads the settings file and applies the output base and the table; without a file that
+  // could be read, a first run's. The window's stored geometry is handed back for the caller to
+  // apply.
+  LoadedSettings LoadSettings(SettingsStore& store);
+  // Writes the whole file with the window's live geometry.
+  SettingsWriteResult SaveSettings(const WindowGeometry& geometry, SettingsStore& store) const;
 
   // Counts every change to what the settings file holds, so a caller can tell one happened.
   std::uint64_t Revision() const { return revision_; }

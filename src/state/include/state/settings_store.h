@@ -4,26 +4,64 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kalvoro {
+
+enum class SettingsReadStatus {
+  NoFile,      // nothing there: a first run
+  Read,        // the whole file was read
+  Unreadable,  // it is there but opening or reading it failed, even part-way
+  Refused,     // it is there but not something to read: a folder, a FIFO, a device
+};
+
+struct [[nodiscard]] SettingsReadResult {
+  static SettingsReadResult NoFile() { return {}; }
+  static SettingsReadResult Bytes(std::string bytes) {
+    return {SettingsReadStatus::Read, std::move(bytes), {}};
+  }
+  static SettingsReadResult Unreadable(std::string reason) {
+    return {SettingsReadStatus::Unreadable, {}, std::move(reason)};
+  }
+  static SettingsReadResult Refused(std::string reason) {
+    return {SettingsReadStatus::Refused, {}, std::move(reason)};
+  }
+
+  bool operator==(const SettingsReadResult&) const = default;
+
+  SettingsReadStatus status = SettingsReadStatus::NoFile;
+  std::string bytes;   // only when Read
+  std::string reason;  // why the file was not read: for Unreadable and Refused
+};
+
+struct [[nodiscard]] SettingsWriteResult {
+  static SettingsWriteResult Success() { return {true, {}, {}}; }
+  static SettingsWriteResult Failure(std::string reason) { return {false, std::move(reason), {}}; }
+
+  bool written = false;
+  std::string reason;  // why it was not written
+  // The name under which a copy of the old file was kept before it was replaced; empty when
+  // none was kept.
+  std::string keptAsideAs;
+};
 
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
-  // The file's bytes; nothing when there is no file (a first run) or it cannot be read.
-  virtual std::optional<std::string> Read() = 0;
-  // Replaces the whole file, atomically: on failure the old file is left whole. False when it
-  // cannot be written.
-  virtual bool Write(const std::string& bytes) = 0;
+  virtual SettingsReadResult Read() = 0;
+  // Replaces the whole file, atomically: on failure the old file is left whole.
+  virtual SettingsWriteResult Write(const std::string& bytes) = 0;
 };
 
 // A store that keeps the file in memory: for a calculator that has no file of its own.
 class MemorySettingsStore : public SettingsStore {
  public:
-  std::optional<std::string> Read() override { return bytes_; }
-  bool Write(const std::string& bytes) override {
+  SettingsReadResult Read() override {
+    return bytes_ ? SettingsReadResult::Bytes(*bytes_) : SettingsReadResult::NoFile();
+  }
+  SettingsWriteResult Write(const std::string& bytes) override {
     bytes_ = bytes;
-    return true;
+    return SettingsWriteResult::Success();
   }
 
  private:
