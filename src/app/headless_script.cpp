@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/json_writer.h"
-#include "state/utf8.h"
 #include "calc/value_text.h"
+#include "state/utf8.h"
 
 namespace kalvoro {
 namespace {
@@ -60,6 +60,8 @@ const char* WindowStateName(WindowState state) {
       return "minimized";
     case WindowState::Maximized:
       return "maximized";
+    case WindowState::FullScreen:
+      return "fullScreen";
   }
   return "normal";
 }
@@ -192,7 +194,7 @@ bool HeadlessScript::RunCommand(const Line& line) {
   if (command == "ime") {
     const std::optional<long> status = ParseInteger(line.argumentBytes, -32768, 32767);
     if (!line.hasArgument || !status) return Fail(line, "'ime' needs a status number");
-    host_.SetInputMethodStatus(static_cast<int>(*status));
+    host_.SetInputMethodStatus(static_cast<InputMethodStatus>(*status));
     return true;
   }
   if (command == "close") {

@@ -10,7 +10,7 @@ Calculator::Calculator(WindowHost& windowHost, DebugWindowHost& debugHost, Setti
       cursor(screen, windowHost),
       board(screen, windowHost, debugWindow, cursor),
       window(screen, windowHost, debugWindow, board, cursor, variables, settings),
-      editingKeys(screen, windowHost, board, cursor),
+      editingKeys(screen, board, cursor),
       host_(windowHost),
       interpreter_{screen,    windowHost, board,       cursor,       window,
                    variables, calc,       resultValue, assignedValue},
@@ -50,12 +50,12 @@ void Calculator::KeyDown(std::int16_t keyCode) {
 
 void Calculator::KeyPress(std::int16_t charCode) {
   // Characters pass only while no input method is composing; the rest are dropped.
-  if (Ended() || host_.InputMethodStatus() != 2) return;
+  if (Ended() || host_.GetInputMethodStatus() != InputMethodStatus::Off) return;
   Handle([&] { keyDispatch_.HandleKey(charCode); });
 }
 
 void Calculator::TimerTick() {
-  if (!Ended() && host_.TimerEnabled()) cursor.BlinkTick();
+  if (!Ended() && window.TimerEnabled()) cursor.BlinkTick();
 }
 
 bool Calculator::SaveSettingsNow() {

@@ -39,7 +39,7 @@ void KeyDispatch::ErrorPath() {
   try {
     context_.resultValue = Value::Null();
     context_.board.PrintText(u" EX Error");
-    context_.window.SetTimerEnabled(true);
+    context_.form.SetTimerEnabled(true);
     context_.screen.resultShown = 0;
     context_.board.NewLine();
   } catch (const RuntimeError&) {

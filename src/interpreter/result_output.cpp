@@ -82,10 +82,10 @@ void ResultOutput::RunAssignment(std::u16string_view statement) {
 }
 
 void ResultOutput::RunExpression(std::u16string_view statement) {
-  WindowHost& window = context_.window;
+  frmCalc& form = context_.form;
   modBoard& board = context_.board;
-  window.SetTimerEnabled(false);
-  window.SetCursorBlockVisible(false);
+  form.SetTimerEnabled(false);
+  context_.cursor.SetBlockVisible(false);
   board.NewLine();
 
   // Blanks the new row but its last column, where the marker belongs.
@@ -106,11 +106,11 @@ void ResultOutput::RunExpression(std::u16string_view statement) {
 
   if (context_.resultValue.IsNull()) {
     board.NewLine();
-    window.SetCursorBlockVisible(true);
+    context_.cursor.SetBlockVisible(true);
   } else {
     context_.screen.resultShown = -1;
   }
-  window.SetTimerEnabled(true);
+  form.SetTimerEnabled(true);
 }
 
 void ResultOutput::PrintGrouped(std::u16string_view prefix, const std::u16string& digits) {

@@ -88,7 +88,7 @@ void StatementRunner::RunCommand(const std::u16string& word) {
   if (word == u"cls") {
     context_.board.ClearBoard();
     // One black box over the whole client area, not a redraw cell by cell.
-    context_.window.FillClient();
+    context_.window.ClearImage();
     context_.screen.locate = 0;
     context_.cursor.MoveCursor(0);
   } else if (word == u"setd") {

@@ -48,6 +48,9 @@ void modBoard::ScrollUp() {
   for (int i = (screen_.bHeight - 1) * width; i < cells; ++i)
     screen_.At(i) = kBlank;
   screen_.At(cells - 1) = kLineEnd;
+  // Moving the picture first lets a window show the scroll at once; every cell is drawn again
+  // all the same, so the pixels are those of the board whatever the move did.
+  window_.MoveRowsUp({width, screen_.bHeight}, 1);
   RedrawBoard();
   SetLocate(0, screen_.bHeight - 1);
   cursor_.MoveCursor(screen_.locate);
@@ -58,27 +61,19 @@ void modBoard::SetLocate(int column, int row) {
 }
 
 void modBoard::DrawCell(int index) {
-  const int x = (index % screen_.bWidth) * screen_.cellWidth;
-  const int y = (index / screen_.bWidth) * screen_.cellHeight;
-  window_.FillBox(x, y, screen_.cellWidth, screen_.cellHeight);
-  const int textX = x + screen_.textOffsetX;
-  const int textY = y + screen_.textOffsetY;
-  const std::int16_t code = screen_.At(index);
-  if (code == kLineEnd) {
-    // A marker cell shows empty: one blank in whatever colour is current.
-    window_.DrawText(textX, textY, u" ");
-  } else {
-    window_.SetTextColor(TextColor::White);
-    window_.DrawText(textX, textY, std::u16string(1, static_cast<char16_t>(code)));
-  }
+  const std::int16_t& code = screen_.At(index);
+  window_.DrawCells({index % screen_.bWidth, index / screen_.bWidth}, {&code, 1});
   // The label shows the cursor index, not the drawn cell.
   debug_.SetLabLocate(DecimalText(screen_.locate));
 }
 
 void modBoard::RedrawBoard() {
-  const int cells = screen_.CellCount();
-  for (int i = 0; i < cells; ++i)
-    DrawCell(i);
+  const int width = screen_.bWidth;
+  for (int row = 0; row < screen_.bHeight; ++row) {
+    window_.DrawCells({0, row}, {&screen_.At(row * width), static_cast<std::size_t>(width)});
+    for (int column = 0; column < width; ++column)
+      debug_.SetLabLocate(DecimalText(screen_.locate));
+  }
 }
 
 }  // namespace kalvoro

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace kalvoro {
 std::optional<std::u16string> TitleForRadix(std::u16string_view radixMode) {
@@ -21,7 +22,8 @@ GridCounts CountCells(int clientWidth, int clientHeight, int cellWidth, int cell
 
 void frmCalc::ShowRadixInTitle() {
   if (std::optional<std::u16string> title = TitleForRadix(state_.radixMode)) {
-    window_.SetTitle(*title);
+    title_ = std::move(*title);
+    window_.SetTitle(title_);
   }
 }
 
@@ -40,7 +42,12 @@ void frmCalc::AllocateBoard() {
 void frmCalc::PlaceBorderLines() {
   const int x = screen_.bWidth * screen_.cellWidth;
   const int y = screen_.bHeight * screen_.cellHeight;
-  window_.SetBorderLines(x, 0, x, y, 0, y, x, y);
+  window_.SetBorderLines({.line1 = {x, 0, x, y}, .line2 = {0, y, x, y}});
+}
+
+void frmCalc::SetTimerEnabled(bool enabled) {
+  timerEnabled_ = enabled;
+  window_.SetTimerEnabled(enabled);
 }
 
 void frmCalc::Load() {
@@ -51,13 +58,16 @@ void frmCalc::Load() {
   screen_.textOffsetY = 1;
   screen_.resultShown = 0;
   state_.radixMode = std::u16string(1, u'd');
+  // Before the stored geometry is applied: a size it notifies draws cells at once.
+  window_.SetCellGeometry(
+      {screen_.cellWidth, screen_.cellHeight, screen_.textOffsetX, screen_.textOffsetY});
   LoadSettings();
+  if (ended_) return;  // a close ran inside a nested Resize
   ShowRadixInTitle();
   SizeGrid();
   AllocateBoard();
   PlaceBorderLines();
   window_.SetCursorBlockSize(screen_.cellWidth, screen_.cellHeight);
-  window_.SetTextColor(TextColor::Black);
   window_.SetWindowState(WindowState::Normal);
   board_.RedrawBoard();
 }
@@ -66,6 +76,8 @@ void frmCalc::Resize() {
   // Size notifications can come before Load has set the cell size; there is no grid to fit yet.
   if (screen_.cellWidth == 0 || screen_.cellHeight == 0) return;
   window_.YieldToPendingEvents();
+  // What the yield ran may have closed the window, or typed, or resized it again.
+  if (ended_) return;
   if (window_.GetWindowState() == WindowState::Minimized) return;
   const GridCounts counts = CountCells(window_.ClientWidth(), window_.ClientHeight(),
                                        screen_.cellWidth, screen_.cellHeight);
@@ -78,7 +90,7 @@ void frmCalc::Resize() {
   AllocateBoard();
   board_.RedrawBoard();
   PlaceBorderLines();
-  window_.SetCursorBlockVisible(false);
+  cursor_.SetBlockVisible(false);
   cursor_.MoveCursor(0);
 }
 

@@ -3,16 +3,18 @@
 namespace kalvoro {
 
 void modCursor::MoveCursor(int index) {
-  window_.MoveCursorBlock((index % screen_.bWidth) * screen_.cellWidth,
-                          (index / screen_.bWidth) * screen_.cellHeight);
+  left_ = (index % screen_.bWidth) * screen_.cellWidth;
+  top_ = (index / screen_.bWidth) * screen_.cellHeight;
+  window_.MoveCursorBlock(left_, top_);
 }
 
 void modCursor::BlinkTick() {
-  if (screen_.resultShown != 0) {
-    window_.SetCursorBlockVisible(false);
-  } else {
-    window_.SetCursorBlockVisible(!window_.CursorBlockVisible());
-  }
+  SetBlockVisible(screen_.resultShown == 0 && !visible_);
+}
+
+void modCursor::SetBlockVisible(bool visible) {
+  visible_ = visible;
+  window_.SetCursorBlockVisible(visible);
 }
 
 }  // namespace kalvoro

@@ -33,7 +33,7 @@ void EditingKeys::MoveTo(int index) {
   screen_.locate = To16(index);
   cursor_.MoveCursor(screen_.locate);
   screen_.resultShown = 0;
-  window_.SetCursorBlockVisible(true);
+  cursor_.SetBlockVisible(true);
 }
 
 void EditingKeys::InsertBlank() {

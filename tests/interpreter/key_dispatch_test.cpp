@@ -12,7 +12,7 @@ namespace {
 
 TEST(KeyDispatchTest, AnInputMethodThatIsComposingDropsEveryCharacter) {
   ScreenFixture f(22, 4);
-  f.host.inputMethodStatus = 1;
+  f.host.inputMethodStatus = InputMethodStatus::Composing;
   Type(f.calc, u"1+2\r\b");
   EXPECT_EQ(f.BoardRows()[0], Row(u""));
   EXPECT_EQ(f.calc.screen.locate, 0);

@@ -192,19 +192,19 @@ TEST_F(QtCalcWindowTest, KeysReachTheCalculator) {
 }
 
 TEST_F(QtCalcWindowTest, TheInputMethodsTextIsNotTyped) {
-  EXPECT_EQ(window.InputMethodStatus(), 2);
+  EXPECT_EQ(window.GetInputMethodStatus(), InputMethodStatus::Off);
   {
     QInputMethodEvent composing(QStringLiteral("か"), {});
     QCoreApplication::sendEvent(&window, &composing);
   }
-  EXPECT_NE(window.InputMethodStatus(), 2);
+  EXPECT_NE(window.GetInputMethodStatus(), InputMethodStatus::Off);
   Type("x");  // a key while composing is dropped too
   {
     QInputMethodEvent committed;
     committed.setCommitString(QStringLiteral("漢字"));
     QCoreApplication::sendEvent(&window, &committed);
   }
-  EXPECT_EQ(window.InputMethodStatus(), 2);
+  EXPECT_EQ(window.GetInputMethodStatus(), InputMethodStatus::Off);
   EXPECT_EQ(Screen().board[0], u' ');
   EXPECT_EQ(Screen().locate, 0);
 

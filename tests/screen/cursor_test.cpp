@@ -9,11 +9,14 @@ namespace {
 
 TEST(CursorTest, MoveCursorPlacesTheBlockOverTheCellAndKeepsItsVisibility) {
   ScreenFixture f(22, 13);
-  f.host.cursorVisible = false;
+  f.calc.cursor.SetBlockVisible(false);
   f.calc.cursor.MoveCursor(23);
   EXPECT_EQ(f.host.cursorLeft, 8);
   EXPECT_EQ(f.host.cursorTop, 14);
+  EXPECT_EQ(f.calc.cursor.BlockLeft(), 8);
+  EXPECT_EQ(f.calc.cursor.BlockTop(), 14);
   EXPECT_FALSE(f.host.cursorVisible);
+  EXPECT_FALSE(f.calc.cursor.BlockVisible());
 }
 
 TEST(CursorTest, TheBlinkTogglesUnlessAResultIsShowing) {
@@ -36,7 +39,8 @@ TEST(CursorTest, TheBlinkTogglesUnlessAResultIsShowing) {
 
 TEST(CursorTest, ADisabledTimerDoesNotBlink) {
   ScreenFixture f(22, 13);
-  f.host.timerEnabled = false;
+  f.calc.window.SetTimerEnabled(false);
+  EXPECT_FALSE(f.host.timerEnabled);
   f.calc.TimerTick();
   EXPECT_TRUE(f.host.cursorVisible);
 }

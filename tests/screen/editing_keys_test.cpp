@@ -21,7 +21,7 @@ TEST_P(ArrowKeys, MoveOrAreRefusedWithoutSideEffects) {
   ScreenFixture f(22, 13);
   f.calc.screen.locate = static_cast<std::int16_t>(c.from);
   f.calc.screen.resultShown = -1;
-  f.host.cursorVisible = false;
+  f.calc.cursor.SetBlockVisible(false);
   f.calc.KeyDown(c.key);
   EXPECT_EQ(f.calc.screen.locate, c.to);
   const bool moved = c.to != c.from;
@@ -53,7 +53,7 @@ TEST(ArrowKeysTest, OtherKeysAreIgnoredAndArrowsRedrawNothing) {
   f.host.ForgetDrawing();
   f.calc.KeyDown(65);
   f.calc.KeyDown(39);
-  EXPECT_TRUE(f.host.boxes.empty());
+  EXPECT_TRUE(f.host.drawnCells.empty());
   EXPECT_EQ(f.calc.screen.locate, 1);
 }
 
@@ -73,11 +73,11 @@ TEST_P(LineEditing, ShiftsTheLineUpToItsMarker) {
   f.SetBoardRows(c.before);
   f.calc.screen.locate = static_cast<std::int16_t>(c.locate);
   f.calc.screen.resultShown = -1;
-  f.host.cursorVisible = false;
+  f.calc.cursor.SetBlockVisible(false);
   f.host.ForgetDrawing();
   f.calc.KeyDown(c.key);
   EXPECT_EQ(f.BoardRows(), c.after);
-  EXPECT_EQ(f.host.boxes.size(), c.redrawn ? 15u : 0u);
+  EXPECT_EQ(f.host.drawnCells.size(), c.redrawn ? 15u : 0u);
   // The cursor and the result flag stay as they were.
   EXPECT_EQ(f.calc.screen.locate, c.locate);
   EXPECT_EQ(f.calc.screen.resultShown, -1);

@@ -6,15 +6,15 @@
 #include <string_view>
 
 #include "debugwin/watch.h"
-#include "screen/window_host.h"
 #include "screen/cursor.h"
 #include "screen/screen_state.h"
+#include "screen/window_host.h"
 
 namespace kalvoro {
 
 class modBoard {
  public:
-  modBoard(ScreenState& screen, WindowHost& window, watch& debug, modCursor& cursor)
+  modBoard(ScreenState& screen, CellCanvas& window, watch& debug, modCursor& cursor)
       : screen_(screen), window_(window), debug_(debug), cursor_(cursor) {}
 
   // Every row blank with the line-end marker in its last column; moves and draws nothing.
@@ -27,12 +27,14 @@ class modBoard {
   void ScrollUp();
   void SetLocate(int column, int row);
 
+  // Draws one cell, then shows the cursor index in the debug window's label.
   void DrawCell(int index);
+  // Draws every cell, a row at a time, the label written once for each cell as DrawCell does.
   void RedrawBoard();
 
  private:
   ScreenState& screen_;
-  WindowHost& window_;
+  CellCanvas& window_;
   watch& debug_;
   modCursor& cursor_;
 };

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "debugwin/watch.h"
-#include "state/settings_store.h"
-#include "screen/window_host.h"
 #include "screen/board.h"
 #include "screen/cursor.h"
 #include "screen/screen_state.h"
+#include "screen/window_host.h"
 #include "state/mod_state.h"
+#include "state/settings_store.h"
 
 namespace kalvoro {
 
@@ -41,7 +41,10 @@ class frmCalc {
         state_(state),
         settings_(settings) {}
 
+  // Tells the window the cell geometry, applies the settings file and builds and draws the grid.
+  // Applying a stored size may run Resize inside.
   void Load();
+  // Lets queued events run, then rebuilds and redraws the grid if the cell count changed.
   void Resize();
   // Closing: restores the normal window, saves and ends. False when the file could not be
   // written; the program ends all the same.
@@ -60,6 +63,12 @@ class frmCalc {
   void EndProgram();
   bool Ended() const { return ended_; }
 
+  // Timer1: the core keeps its flag rather than asking the window.
+  void SetTimerEnabled(bool enabled);
+  bool TimerEnabled() const { return timerEnabled_; }
+  // The title last set; empty until the first.
+  const std::u16string& Title() const { return title_; }
+
  private:
   void SizeGrid();
   void AllocateBoard();
@@ -73,6 +82,8 @@ class frmCalc {
   modState& state_;
   SettingsStore& settings_;
   bool ended_ = false;
+  bool timerEnabled_ = true;  // as the window's timer starts
+  std::u16string title_;
 };
 
 }  // namespace kalvoro

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "screen/window_host.h"
 #include "screen/board.h"
 #include "screen/cursor.h"
 #include "screen/screen_state.h"
@@ -23,8 +22,8 @@ enum VirtualKey : std::int16_t {
 
 class EditingKeys {
  public:
-  EditingKeys(ScreenState& screen, WindowHost& window, modBoard& board, modCursor& cursor)
-      : screen_(screen), window_(window), board_(board), cursor_(cursor) {}
+  EditingKeys(ScreenState& screen, modBoard& board, modCursor& cursor)
+      : screen_(screen), board_(board), cursor_(cursor) {}
 
   // Modifiers are not consulted: a key acts the same with Shift or Ctrl held.
   void KeyDown(std::int16_t keyCode);
@@ -35,7 +34,6 @@ class EditingKeys {
   void DeleteCharacter();
 
   ScreenState& screen_;
-  WindowHost& window_;
   modBoard& board_;
   modCursor& cursor_;
 };
