@@ -27,9 +27,15 @@ void frmCalc::ShowRadixInTitle() {
   }
 }
 
+GridCounts frmCalc::CountClientCells() const {
+  // Width first, then height: the order the window is asked in is part of what it sees.
+  const int width = window_.ClientWidth();
+  const int height = window_.ClientHeight();
+  return CountCells(width, height, screen_.cellWidth, screen_.cellHeight);
+}
+
 void frmCalc::SizeGrid() {
-  const GridCounts counts = CountCells(window_.ClientWidth(), window_.ClientHeight(),
-                                       screen_.cellWidth, screen_.cellHeight);
+  const GridCounts counts = CountClientCells();
   screen_.bWidth = To16(counts.columns);
   screen_.bHeight = To16(std::max(counts.rows, 1));
 }
@@ -79,8 +85,7 @@ void frmCalc::Resize() {
   // What the yield ran may have closed the window, or typed, or resized it again.
   if (ended_) return;
   if (window_.GetWindowState() == WindowState::Minimized) return;
-  const GridCounts counts = CountCells(window_.ClientWidth(), window_.ClientHeight(),
-                                       screen_.cellWidth, screen_.cellHeight);
+  const GridCounts counts = CountClientCells();
   if (counts.columns == screen_.bWidth && counts.rows == screen_.bHeight) return;
 
   SizeGrid();
@@ -118,9 +123,12 @@ void frmCalc::SaveSettings() {
 
 void frmCalc::LoadSettings() {
   const StoredGeometry geometry = state_.LoadSettings(settings_);
-  // Each change may resize the window at once, which rebuilds the grid.
+  // Each change of size may resize the window at once, which rebuilds the grid, or runs queued
+  // events that end the program.
   if (geometry[0]) window_.SetOuterWidthTwips(*geometry[0]);
+  if (ended_) return;
   if (geometry[1]) window_.SetOuterHeightTwips(*geometry[1]);
+  if (ended_) return;
   if (geometry[2]) window_.SetLeftTwips(*geometry[2]);
   if (geometry[3]) window_.SetTopTwips(*geometry[3]);
 }

@@ -259,6 +259,18 @@ TEST_F(QtCalcWindowTest, MinimisingAndRestoringKeepsTheBoard) {
   EXPECT_EQ(Screen().bWidth, 22);
 }
 
+TEST_F(QtCalcWindowTest, FullScreenIsReportedAsItself) {
+  ShowAndSettle();
+  window.SetWindowState(WindowState::FullScreen);
+  Settle();
+  EXPECT_EQ(window.GetWindowState(), WindowState::FullScreen);
+  EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
+  window.SetWindowState(WindowState::Normal);
+  Settle();
+  EXPECT_EQ(window.GetWindowState(), WindowState::Normal);
+  EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+}
+
 TEST_F(QtCalcWindowTest, ClosingEndsTheProgram) {
   ShowAndSettle();
   QTimer::singleShot(0, &window, [this] { window.close(); });

@@ -70,6 +70,7 @@ class frmCalc {
   const std::u16string& Title() const { return title_; }
 
  private:
+  GridCounts CountClientCells() const;
   void SizeGrid();
   void AllocateBoard();
   void PlaceBorderLines();
