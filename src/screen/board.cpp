@@ -48,8 +48,8 @@ void modBoard::ScrollUp() {
   for (int i = (screen_.bHeight - 1) * width; i < cells; ++i)
     screen_.At(i) = kBlank;
   screen_.At(cells - 1) = kLineEnd;
-  // Moving the picture first lets a window show the scroll at once; every cell is drawn again
-  // all the same, so the pixels are those of the board whatever the move did.
+  // Moving the picture would let a window redraw only the new row; every cell is still drawn
+  // again, so the pixels are the board's whatever the move did.
   window_.MoveRowsUp({width, screen_.bHeight}, 1);
   RedrawBoard();
   SetLocate(0, screen_.bHeight - 1);
