@@ -7,6 +7,14 @@ namespace kalvoro {
 
 class NullWindowHost : public WindowHost {
  public:
+  void SetCellGeometry(const CellGeometry&) override {}
+  void DrawCells(CellPosition, std::span<const std::int16_t>) override {}
+  void MoveRowsUp(GridSize, int) override {}
+  void ClearImage() override {}
+  void SetBorderLines(const BorderLines&) override {}
+  void SetCursorBlockSize(int, int) override {}
+  void MoveCursorBlock(int, int) override {}
+  void SetCursorBlockVisible(bool) override {}
   void SetTitle(const std::u16string&) override {}
   int ClientWidth() const override { return width; }
   int ClientHeight() const override { return height; }
@@ -20,27 +28,15 @@ class NullWindowHost : public WindowHost {
   void SetOuterHeightTwips(int twips) override { height = twips / 15; }
   void SetLeftTwips(int) override {}
   void SetTopTwips(int) override {}
-  void FillBox(int, int, int, int) override {}
-  void FillClient() override {}
-  void SetTextColor(TextColor) override {}
-  void DrawText(int, int, const std::u16string&) override {}
-  void SetBorderLines(int, int, int, int, int, int, int, int) override {}
-  void SetCursorBlockSize(int, int) override {}
-  void MoveCursorBlock(int, int) override {}
-  void SetCursorBlockVisible(bool visible) override { cursorVisible = visible; }
-  bool CursorBlockVisible() const override { return cursorVisible; }
-  void SetTimerEnabled(bool enabled) override { timerEnabled = enabled; }
-  bool TimerEnabled() const override { return timerEnabled; }
+  void SetTimerEnabled(bool) override {}
+  InputMethodStatus GetInputMethodStatus() const override { return InputMethodStatus::Off; }
   void YieldToPendingEvents() override {}
-  int InputMethodStatus() const override { return 2; }
   void EndProgram() override {}
   void ScheduleSettingsSave() override {}
 
   int width = 178;
   int height = 186;
   WindowState state = WindowState::Normal;
-  bool cursorVisible = true;
-  bool timerEnabled = true;
 };
 
 }  // namespace kalvoro

@@ -60,6 +60,8 @@ const char* WindowStateName(WindowState state) {
       return "minimized";
     case WindowState::Maximized:
       return "maximized";
+    case WindowState::FullScreen:
+      return "fullScreen";
   }
   return "normal";
 }
@@ -192,7 +194,7 @@ bool HeadlessScript::RunCommand(const Line& line) {
   if (command == "ime") {
     const std::optional<long> status = ParseInteger(line.argumentBytes, -32768, 32767);
     if (!line.hasArgument || !status) return Fail(line, "'ime' needs a status number");
-    host_.SetInputMethodStatus(static_cast<int>(*status));
+    host_.SetInputMethodStatus(static_cast<InputMethodStatus>(*status));
     return true;
   }
   if (command == "close") {
@@ -247,7 +249,6 @@ void HeadlessScript::WriteEval(std::u16string_view text) {
 
 void HeadlessScript::WriteState() {
   const CalculatorView view = calc_.View();
-  const QRect cursor = host_.CursorBlockRect();
   out_ << "{\"bWidth\":" << view.Columns() << ",\"bHeight\":" << view.Rows()
        << ",\"locate\":" << view.Locate() << ",\"board\":[";
   const std::vector<std::int16_t>& cells = view.Cells();
@@ -255,12 +256,12 @@ void HeadlessScript::WriteState() {
     if (i != 0) out_ << ',';
     out_ << cells[i];
   }
-  out_ << "],\"title\":" << JsonString(host_.Title())
+  out_ << "],\"title\":" << JsonString(view.Title())
        << ",\"radixMode\":" << JsonString(view.RadixMode())
        << ",\"resultShown\":" << view.ResultShown()
        << ",\"timerEnabled\":" << Bool(view.TimerEnabled())
-       << ",\"cursorVisible\":" << Bool(view.CursorVisible()) << ",\"cursorLeft\":" << cursor.left()
-       << ",\"cursorTop\":" << cursor.top()
+       << ",\"cursorVisible\":" << Bool(view.CursorVisible()) << ",\"cursorLeft\":" << view.CursorLeft()
+       << ",\"cursorTop\":" << view.CursorTop()
        << ",\"labLocate\":" << JsonString(view.DebugWindow().LabLocate())
        << ",\"txtbWidth\":" << JsonString(view.DebugWindow().TxtbWidth())
        << ",\"txtbHeight\":" << JsonString(view.DebugWindow().TxtbHeight())

@@ -11,8 +11,8 @@ Calculator::Calculator(WindowHost& windowHost, DebugWindowHost& debugHost, Setti
       cursor_(screen_, windowHost),
       board_(screen_, windowHost, debugWindow_, cursor_),
       window_(screen_, windowHost, debugWindow_, board_, cursor_, variables_, settings),
-      editingKeys_(screen_, windowHost, board_, cursor_),
-      interpreterScreen_{screen_, board_, cursor_, windowHost},
+      editingKeys_(screen_, board_, cursor_),
+      interpreterScreen_{screen_, board_, cursor_, window_, windowHost},
       resultOutput_(interpreterScreen_, variables_, calc_),
       statements_(interpreterScreen_, window_, variables_, resultOutput_),
       keyDispatch_(interpreterScreen_, calc_.trace, variables_, resultOutput_, statements_) {
@@ -20,8 +20,8 @@ Calculator::Calculator(WindowHost& windowHost, DebugWindowHost& debugHost, Setti
 }
 
 CalculatorView Calculator::View() const {
-  return CalculatorView(screen_, window_, variables_, calc_.trace, debugWindow_, resultOutput_,
-                        host_);
+  return CalculatorView(screen_, window_, cursor_, variables_, calc_.trace, debugWindow_,
+                        resultOutput_, host_);
 }
 
 Value Calculator::Evaluate(std::u16string_view text) {
@@ -60,12 +60,12 @@ void Calculator::KeyDown(std::int16_t keyCode) {
 
 void Calculator::KeyPress(std::int16_t charCode) {
   // Characters pass only while no input method is composing; the rest are dropped.
-  if (Ended() || host_.InputMethodStatus() != 2) return;
+  if (Ended() || host_.GetInputMethodStatus() != InputMethodStatus::Off) return;
   Handle([&] { keyDispatch_.HandleKey(charCode); });
 }
 
 void Calculator::TimerTick() {
-  if (!Ended() && host_.TimerEnabled()) cursor_.BlinkTick();
+  if (!Ended() && window_.TimerEnabled()) cursor_.BlinkTick();
 }
 
 bool Calculator::SaveSettingsNow() {

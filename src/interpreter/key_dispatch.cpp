@@ -39,7 +39,7 @@ void KeyDispatch::ErrorPath() {
   try {
     output_.ForgetResult();
     screen_.board.PrintText(u" EX Error");
-    screen_.window.SetTimerEnabled(true);
+    screen_.form.SetTimerEnabled(true);
     screen_.cells.SetResultShown(false);
     screen_.board.NewLine();
   } catch (const RuntimeError&) {

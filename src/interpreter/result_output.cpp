@@ -81,10 +81,10 @@ void ResultOutput::RunAssignment(std::u16string_view statement) {
 }
 
 void ResultOutput::RunExpression(std::u16string_view statement) {
-  WindowHost& window = screen_.window;
+  frmCalc& form = screen_.form;
   modBoard& board = screen_.board;
-  window.SetTimerEnabled(false);
-  window.SetCursorBlockVisible(false);
+  form.SetTimerEnabled(false);
+  screen_.cursor.SetBlockVisible(false);
   board.NewLine();
 
   // Blanks the new row but its last column, where the marker belongs.
@@ -105,11 +105,11 @@ void ResultOutput::RunExpression(std::u16string_view statement) {
 
   if (resultValue_.IsNull()) {
     board.NewLine();
-    window.SetCursorBlockVisible(true);
+    screen_.cursor.SetBlockVisible(true);
   } else {
     screen_.cells.SetResultShown(true);
   }
-  window.SetTimerEnabled(true);
+  form.SetTimerEnabled(true);
 }
 
 void ResultOutput::PrintGrouped(std::u16string_view prefix, const std::u16string& digits) {

@@ -88,7 +88,7 @@ void StatementRunner::RunCommand(const std::u16string& word) {
   if (word == u"cls") {
     screen_.board.ClearBoard();
     // One black box over the whole client area, not a redraw cell by cell.
-    screen_.window.FillClient();
+    screen_.canvas.ClearImage();
     screen_.cells.SetLocate(0);
     screen_.cursor.MoveCursor(0);
   } else if (word == u"setd") {

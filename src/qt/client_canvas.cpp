@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "qt/glyph_cache.h"
+#include "screen/board_grid.h"
 
 namespace kalvoro {
 namespace {
@@ -110,6 +111,7 @@ struct ClientCanvas::State {
   // A black box, in image pixels inside the image, not yet written; empty when none.
   int heldX = 0, heldY = 0, heldWidth = 0, heldHeight = 0;
   TextColor textColor = TextColor::Black;
+  CellGeometry cell;
   // The lines exist once they have been placed.
   std::optional<std::pair<QLine, QLine>> lines;
   QRect cursor{0, 0, 0, 0};
@@ -286,6 +288,37 @@ int ClientCanvas::Height() const {
   return state_->height;
 }
 
+void ClientCanvas::SetCellGeometry(const CellGeometry& geometry) {
+  state_->cell = geometry;
+}
+
+void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> codes) {
+  const CellGeometry& cell = state_->cell;
+  const int y = first.row * cell.height;
+  int x = first.column * cell.width;
+  SetTextColor(TextColor::White);
+  for (const std::int16_t code : codes) {
+    FillBox(x, y, cell.width, cell.height);
+    // The marker shows as a blank: neither has a pixel of ink, and the box stays black.
+    const char16_t unit = code == kLineEnd ? u' ' : static_cast<char16_t>(code);
+    DrawText(x + cell.textOffsetX, y + cell.textOffsetY, std::u16string(1, unit));
+    x += cell.width;
+  }
+}
+
+void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
+  State& s = *state_;
+  const int shift = rows * s.cell.height;
+  const int width = std::min(grid.columns * s.cell.width, s.width);
+  const int bottom = std::min(grid.rows * s.cell.height, s.height);
+  if (shift <= 0 || width <= 0 || shift >= bottom) return;
+  s.WriteHeldBox();
+  const auto bytes = static_cast<std::size_t>(width) * s.scale * sizeof(std::uint32_t);
+  for (int y = shift * s.scale; y < bottom * s.scale; ++y)
+    std::memcpy(s.Pixel(0, y - shift * s.scale), s.Pixel(0, y), bytes);
+  s.ChangedInside(0, 0, width, bottom - shift);
+}
+
 void ClientCanvas::FillBox(int left, int top, int width, int height) {
   State& s = *state_;
   const int x0 = std::max(left, 0);
@@ -333,6 +366,11 @@ void ClientCanvas::SetBorderLines(QLine line1, QLine line2) {
   s.lines.emplace(line1, line2);
   s.Changed(LineRect(line1));
   s.Changed(LineRect(line2));
+}
+
+void ClientCanvas::SetBorderLines(const BorderLines& lines) {
+  const auto line = [](const Segment& s) { return QLine(s.x1, s.y1, s.x2, s.y2); };
+  SetBorderLines(line(lines.line1), line(lines.line2));
 }
 
 void ClientCanvas::SetCursorBlockSize(int width, int height) {

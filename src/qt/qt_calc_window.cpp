@@ -239,14 +239,17 @@ void QtCalcWindow::SetTitle(const std::u16string& title) {
 WindowState QtCalcWindow::GetWindowState() const {
   const Qt::WindowStates states = windowState();
   if (states & Qt::WindowMinimized) return WindowState::Minimized;
+  if (states & Qt::WindowFullScreen) return WindowState::FullScreen;
   if (states & Qt::WindowMaximized) return WindowState::Maximized;
   return WindowState::Normal;
 }
 
 void QtCalcWindow::SetWindowState(WindowState state) {
-  Qt::WindowStates states = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  Qt::WindowStates states =
+      windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
   if (state == WindowState::Minimized) states |= Qt::WindowMinimized;
   if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
+  if (state == WindowState::FullScreen) states |= Qt::WindowFullScreen;
   if (states != windowState()) setWindowState(states);
 }
 
@@ -288,26 +291,24 @@ void QtCalcWindow::SetTopTwips(int twips) {
   MoveFrame(frameGeometry().left(), Pixels(twips));
 }
 
-void QtCalcWindow::FillBox(int left, int top, int width, int height) {
-  canvas_.FillBox(left, top, width, height);
+void QtCalcWindow::SetCellGeometry(const CellGeometry& geometry) {
+  canvas_.SetCellGeometry(geometry);
 }
 
-void QtCalcWindow::FillClient() {
+void QtCalcWindow::DrawCells(CellPosition first, std::span<const std::int16_t> codes) {
+  canvas_.DrawCells(first, codes);
+}
+
+void QtCalcWindow::MoveRowsUp(GridSize grid, int rows) {
+  canvas_.MoveRowsUp(grid, rows);
+}
+
+void QtCalcWindow::ClearImage() {
   canvas_.FillClient();
 }
 
-void QtCalcWindow::SetTextColor(TextColor color) {
-  canvas_.SetTextColor(color);
-}
-
-void QtCalcWindow::DrawText(int x, int y, const std::u16string& text) {
-  canvas_.DrawText(x, y, text);
-}
-
-void QtCalcWindow::SetBorderLines(int line1X1, int line1Y1, int line1X2, int line1Y2, int line2X1,
-                                  int line2Y1, int line2X2, int line2Y2) {
-  canvas_.SetBorderLines(QLine(line1X1, line1Y1, line1X2, line1Y2),
-                         QLine(line2X1, line2Y1, line2X2, line2Y2));
+void QtCalcWindow::SetBorderLines(const BorderLines& lines) {
+  canvas_.SetBorderLines(lines);
 }
 
 void QtCalcWindow::SetCursorBlockSize(int width, int height) {
@@ -322,10 +323,6 @@ void QtCalcWindow::SetCursorBlockVisible(bool visible) {
   canvas_.SetCursorBlockVisible(visible);
 }
 
-bool QtCalcWindow::CursorBlockVisible() const {
-  return canvas_.CursorBlockVisible();
-}
-
 void QtCalcWindow::SetTimerEnabled(bool enabled) {
   // Enabling a running timer leaves its countdown alone.
   if (!enabled) {
@@ -335,17 +332,13 @@ void QtCalcWindow::SetTimerEnabled(bool enabled) {
   }
 }
 
-bool QtCalcWindow::TimerEnabled() const {
-  return timer1_.isActive();
-}
-
 void QtCalcWindow::YieldToPendingEvents() {
   QCoreApplication::processEvents();
 }
 
-int QtCalcWindow::InputMethodStatus() const {
-  // 2 is an input method switched off; text the input method composes or commits is not typed.
-  return committing_ || !preedit_.isEmpty() ? 1 : 2;
+InputMethodStatus QtCalcWindow::GetInputMethodStatus() const {
+  // Text the input method composes or commits is not typed.
+  return committing_ || !preedit_.isEmpty() ? InputMethodStatus::Composing : InputMethodStatus::Off;
 }
 
 void QtCalcWindow::EndProgram() {

@@ -1,6 +1,7 @@
 #include "screen/board.h"
 
 #include <charconv>
+#include <span>
 #include <string>
 
 namespace kalvoro {
@@ -38,33 +39,31 @@ void modBoard::NewLine() {
 
 void modBoard::ScrollUp() {
   screen_.ScrollRowsUp();
+  // Moving the picture would let a window redraw only the new row; every cell is still drawn
+  // again, so the pixels are the board's whatever the move did.
+  window_.MoveRowsUp({screen_.Columns(), screen_.Rows()}, 1);
   RedrawBoard();
   screen_.SetLocate(0, screen_.Rows() - 1);
   cursor_.MoveCursor(screen_.Locate());
 }
 
 void modBoard::DrawCell(int index) {
-  const int x = (index % screen_.Columns()) * screen_.CellWidth();
-  const int y = (index / screen_.Columns()) * screen_.CellHeight();
-  window_.FillBox(x, y, screen_.CellWidth(), screen_.CellHeight());
-  const int textX = x + screen_.TextOffsetX();
-  const int textY = y + screen_.TextOffsetY();
   const std::int16_t code = screen_.Cell(index);
-  if (code == kLineEnd) {
-    // A marker cell shows empty: one blank in whatever colour is current.
-    window_.DrawText(textX, textY, u" ");
-  } else {
-    window_.SetTextColor(TextColor::White);
-    window_.DrawText(textX, textY, std::u16string(1, static_cast<char16_t>(code)));
-  }
+  window_.DrawCells({index % screen_.Columns(), index / screen_.Columns()}, {&code, 1});
   // The label shows the cursor index, not the drawn cell.
   debug_.SetLabLocate(DecimalText(screen_.Locate()));
 }
 
 void modBoard::RedrawBoard() {
-  const int cells = screen_.CellCount();
-  for (int i = 0; i < cells; ++i)
-    DrawCell(i);
+  const int width = screen_.Columns();
+  const std::span<const std::int16_t> cells(screen_.Cells());
+  for (int row = 0; row < screen_.Rows(); ++row) {
+    window_.DrawCells({0, row}, cells.subspan(static_cast<std::size_t>(row * width),
+                                              static_cast<std::size_t>(width)));
+    // The label is written once a cell, as drawing cell by cell would.
+    for (int column = 0; column < width; ++column)
+      debug_.SetLabLocate(DecimalText(screen_.Locate()));
+  }
 }
 
 }  // namespace kalvoro

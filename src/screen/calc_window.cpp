@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace kalvoro {
 std::optional<std::u16string> TitleForRadix(std::u16string_view radixMode) {
@@ -21,13 +22,16 @@ GridCounts CountCells(int clientWidth, int clientHeight, int cellWidth, int cell
 
 void frmCalc::ShowRadixInTitle() {
   if (std::optional<std::u16string> title = TitleForRadix(state_.radixMode)) {
-    window_.SetTitle(*title);
+    title_ = std::move(*title);
+    window_.SetTitle(title_);
   }
 }
 
 GridCounts frmCalc::CountClientCells() const {
-  return CountCells(window_.ClientWidth(), window_.ClientHeight(), screen_.CellWidth(),
-                    screen_.CellHeight());
+  // Width first, then height: the order the window is asked in is part of what it sees.
+  const int width = window_.ClientWidth();
+  const int height = window_.ClientHeight();
+  return CountCells(width, height, screen_.CellWidth(), screen_.CellHeight());
 }
 
 void frmCalc::AllocateBoard(const GridCounts& counts) {
@@ -37,19 +41,27 @@ void frmCalc::AllocateBoard(const GridCounts& counts) {
 void frmCalc::PlaceBorderLines() {
   const int x = screen_.Columns() * screen_.CellWidth();
   const int y = screen_.Rows() * screen_.CellHeight();
-  window_.SetBorderLines(x, 0, x, y, 0, y, x, y);
+  window_.SetBorderLines({.line1 = {x, 0, x, y}, .line2 = {0, y, x, y}});
+}
+
+void frmCalc::SetTimerEnabled(bool enabled) {
+  timerEnabled_ = enabled;
+  window_.SetTimerEnabled(enabled);
 }
 
 void frmCalc::Load() {
   screen_.SetCellGeometry(8, 14, 0, 1);
   screen_.SetResultShown(false);
   state_.radixMode = std::u16string(1, u'd');
+  // Before the stored geometry is applied: a size it notifies draws cells at once.
+  window_.SetCellGeometry({screen_.CellWidth(), screen_.CellHeight(), screen_.TextOffsetX(),
+                           screen_.TextOffsetY()});
   LoadSettings();
+  if (ended_) return;  // a close ran inside a nested Resize
   ShowRadixInTitle();
   AllocateBoard(CountClientCells());
   PlaceBorderLines();
   window_.SetCursorBlockSize(screen_.CellWidth(), screen_.CellHeight());
-  window_.SetTextColor(TextColor::Black);
   window_.SetWindowState(WindowState::Normal);
   board_.RedrawBoard();
 }
@@ -58,6 +70,8 @@ void frmCalc::Resize() {
   // Size notifications can come before Load has set the cell size; there is no grid to fit yet.
   if (screen_.CellWidth() == 0 || screen_.CellHeight() == 0) return;
   window_.YieldToPendingEvents();
+  // What the yield ran may have closed the window, or typed, or resized it again.
+  if (ended_) return;
   if (window_.GetWindowState() == WindowState::Minimized) return;
   const GridCounts counts = CountClientCells();
   if (counts.columns == screen_.Columns() && counts.rows == screen_.Rows()) return;
@@ -68,7 +82,7 @@ void frmCalc::Resize() {
   AllocateBoard(counts);
   board_.RedrawBoard();
   PlaceBorderLines();
-  window_.SetCursorBlockVisible(false);
+  cursor_.SetBlockVisible(false);
   cursor_.MoveCursor(0);
 }
 
@@ -92,9 +106,12 @@ SettingsWriteResult frmCalc::SaveSettings() {
 void frmCalc::LoadSettings() {
   lastLoad_ = state_.LoadSettings(settings_);
   const StoredGeometry& geometry = lastLoad_.geometry;
-  // Each change may resize the window at once, which rebuilds the grid.
+  // Each change of size may resize the window at once, which rebuilds the grid, or runs queued
+  // events that end the program.
   if (geometry[0]) window_.SetOuterWidthTwips(*geometry[0]);
+  if (ended_) return;
   if (geometry[1]) window_.SetOuterHeightTwips(*geometry[1]);
+  if (ended_) return;
   if (geometry[2]) window_.SetLeftTwips(*geometry[2]);
   if (geometry[3]) window_.SetTopTwips(*geometry[3]);
 }

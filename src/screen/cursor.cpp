@@ -3,16 +3,18 @@
 namespace kalvoro {
 
 void modCursor::MoveCursor(int index) {
-  window_.MoveCursorBlock((index % screen_.Columns()) * screen_.CellWidth(),
-                          (index / screen_.Columns()) * screen_.CellHeight());
+  left_ = (index % screen_.Columns()) * screen_.CellWidth();
+  top_ = (index / screen_.Columns()) * screen_.CellHeight();
+  window_.MoveCursorBlock(left_, top_);
 }
 
 void modCursor::BlinkTick() {
-  if (screen_.ResultShown() != 0) {
-    window_.SetCursorBlockVisible(false);
-  } else {
-    window_.SetCursorBlockVisible(!window_.CursorBlockVisible());
-  }
+  SetBlockVisible(screen_.ResultShown() == 0 && !visible_);
+}
+
+void modCursor::SetBlockVisible(bool visible) {
+  visible_ = visible;
+  window_.SetCursorBlockVisible(visible);
 }
 
 }  // namespace kalvoro

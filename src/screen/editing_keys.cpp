@@ -33,7 +33,7 @@ void EditingKeys::MoveTo(int index) {
   screen_.SetLocate(index);
   cursor_.MoveCursor(screen_.Locate());
   screen_.SetResultShown(false);
-  window_.SetCursorBlockVisible(true);
+  cursor_.SetBlockVisible(true);
 }
 
 void EditingKeys::InsertBlank() {

@@ -10,13 +10,20 @@
 namespace kalvoro {
 namespace {
 
-TEST(KeyDispatchTest, AnInputMethodThatIsComposingDropsEveryCharacter) {
+TEST(KeyDispatchTest, OnlyAnInputMethodSwitchedOffLetsCharactersThrough) {
+  // Composing, and statuses no host names: every character is dropped.
+  for (const int status : {1, 0, 3, -1}) {
+    ScreenFixture f(22, 4);
+    f.host.inputMethodStatus = static_cast<InputMethodStatus>(status);
+    Type(f.calc, u"1+2\r\b");
+    EXPECT_EQ(f.BoardRows()[0], Row(u"")) << status;
+    EXPECT_EQ(f.calc.View().Locate(), 0) << status;
+    EXPECT_EQ(f.calc.View().Trace().LineCount(), 0u) << status;
+  }
   ScreenFixture f(22, 4);
-  f.host.inputMethodStatus = 1;
-  Type(f.calc, u"1+2\r\b");
-  EXPECT_EQ(f.BoardRows()[0], Row(u""));
-  EXPECT_EQ(f.calc.View().Locate(), 0);
-  EXPECT_EQ(f.calc.View().Trace().LineCount(), 0u);
+  f.host.inputMethodStatus = InputMethodStatus::Off;
+  Type(f.calc, u"1");
+  EXPECT_EQ(f.BoardRows()[0], Row(u"1"));
 }
 
 struct BackspaceCase {

@@ -81,7 +81,7 @@ TEST(StatementTest, ClsBlanksTheBoardAndTheWindowWithoutANewRow) {
   EXPECT_EQ(f.BoardRows(), (Rows{Row(u""), Row(u""), Row(u""), Row(u"")}));
   EXPECT_EQ(f.calc.View().Locate(), 0);
   EXPECT_EQ(f.CursorCell(), 0);
-  EXPECT_EQ(f.host.clientFills, 1);
+  EXPECT_EQ(f.host.imageClears, 1);
 }
 
 struct RadixCase {

@@ -6,6 +6,8 @@
 
 #include "qt/pixels.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kalvoro {
@@ -144,6 +146,73 @@ TEST_F(ClientCanvasTest, ACellDrawnInOneGoLooksAsBoxThenGlyph) {
     for (int x2 = 0; x2 < 8; ++x2)
       EXPECT_TRUE(IsBlack(window.pixel(x2, y)));
   }
+}
+
+// A cell drawn by position is the box and the white glyph at the text offset drawn by pixel.
+TEST_F(ClientCanvasTest, CellsDrawAsTheirBoxAndWhiteGlyph) {
+  ClientCanvas byPixel;
+  byPixel.Resize(178, 186);
+  for (ClientCanvas* c : {&canvas, &byPixel}) {
+    c->SetTextColor(TextColor::White);
+    for (int y = -13; y < 60; ++y) {
+      for (int x = -7; x < 178; ++x)
+        c->DrawText(x, y, u"M");
+    }
+  }
+  const std::vector<std::int16_t> codes = {u'A', u'g', u'_', 9, 0x65e5, u'|', 0};
+  canvas.SetCellGeometry({8, 14, 0, 1});
+  canvas.SetTextColor(TextColor::Black);  // cells are white whatever the colour was
+  canvas.DrawCells({2, 1}, codes);
+  byPixel.SetTextColor(TextColor::White);
+  int x = 16;
+  for (const std::int16_t code : codes) {
+    byPixel.FillBox(x, 14, 8, 14);
+    byPixel.DrawText(x, 15, std::u16string(1, static_cast<char16_t>(code)));
+    x += 8;
+  }
+  EXPECT_TRUE(Differences(canvas.Picture(), byPixel.Picture()).empty());
+}
+
+TEST_F(ClientCanvasTest, AMarkerAndABlankDrawAsABlackCell) {
+  canvas.SetCellGeometry({8, 14, 0, 1});
+  Cover(QRect(0, 0, 40, 30));
+  const std::int16_t codes[] = {13, 32};
+  canvas.DrawCells({1, 1}, codes);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const bool inCells = x >= 8 && x < 24 && y >= 14 && y < 28;
+      EXPECT_EQ(IsBlack(canvas.Image().pixel(x, y)), inCells) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(ClientCanvasTest, MovingRowsUpShiftsTheGridsPictureAndKeepsTheRest) {
+  canvas.SetCellGeometry({8, 14, 0, 1});
+  Cover(QRect(0, 0, 178, 186));
+  const std::int16_t row0[] = {u'a', u'b'};
+  const std::int16_t row1[] = {u'c', u'd'};
+  const std::int16_t row2[] = {u'e', u'f'};
+  canvas.DrawCells({0, 0}, row0);
+  canvas.DrawCells({0, 1}, row1);
+  canvas.DrawCells({0, 2}, row2);
+  const QImage before = canvas.Image().copy();
+  changes.clear();
+  canvas.MoveRowsUp({2, 3}, 1);
+  const QImage& after = canvas.Image();
+  for (int y = 0; y < 186; ++y) {
+    for (int x = 0; x < 178; ++x) {
+      const bool moved = x < 16 && y < 28;
+      ASSERT_EQ(after.pixel(x, y), moved ? before.pixel(x, y + 14) : before.pixel(x, y))
+          << x << "," << y;
+    }
+  }
+  EXPECT_EQ(changes, std::vector<QRect>{QRect(0, 0, 16, 28)});
+
+  // Nothing to move: a grid of one row, or a move past its bottom.
+  changes.clear();
+  canvas.MoveRowsUp({2, 1}, 1);
+  canvas.MoveRowsUp({2, 3}, 3);
+  EXPECT_TRUE(changes.empty());
 }
 
 TEST_F(ClientCanvasTest, ACellReportsItsBox) {

@@ -206,19 +206,19 @@ TEST_F(QtCalcWindowTest, KeysReachTheCalculator) {
 }
 
 TEST_F(QtCalcWindowTest, TheInputMethodsTextIsNotTyped) {
-  EXPECT_EQ(window.InputMethodStatus(), 2);
+  EXPECT_EQ(window.GetInputMethodStatus(), InputMethodStatus::Off);
   {
     QInputMethodEvent composing(QStringLiteral("か"), {});
     QCoreApplication::sendEvent(&window, &composing);
   }
-  EXPECT_NE(window.InputMethodStatus(), 2);
+  EXPECT_NE(window.GetInputMethodStatus(), InputMethodStatus::Off);
   Type("x");  // a key while composing is dropped too
   {
     QInputMethodEvent committed;
     committed.setCommitString(QStringLiteral("漢字"));
     QCoreApplication::sendEvent(&window, &committed);
   }
-  EXPECT_EQ(window.InputMethodStatus(), 2);
+  EXPECT_EQ(window.GetInputMethodStatus(), InputMethodStatus::Off);
   EXPECT_EQ(View().Cells()[0], u' ');
   EXPECT_EQ(View().Locate(), 0);
 
@@ -271,6 +271,18 @@ TEST_F(QtCalcWindowTest, MinimisingAndRestoringKeepsTheBoard) {
   EXPECT_EQ(window.GetWindowState(), WindowState::Normal);
   EXPECT_EQ(View().Cells()[0], u'm');
   EXPECT_EQ(View().Columns(), 22);
+}
+
+TEST_F(QtCalcWindowTest, FullScreenIsReportedAsItself) {
+  ShowAndSettle();
+  window.SetWindowState(WindowState::FullScreen);
+  Settle();
+  EXPECT_EQ(window.GetWindowState(), WindowState::FullScreen);
+  EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
+  window.SetWindowState(WindowState::Normal);
+  Settle();
+  EXPECT_EQ(window.GetWindowState(), WindowState::Normal);
+  EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
 }
 
 TEST_F(QtCalcWindowTest, ClosingEndsTheProgram) {

@@ -79,28 +79,41 @@ TEST(BoardTest, PrintTextWrapsAndScrollsAsOftenAsNeeded) {
   EXPECT_EQ(f.board.Locate(), 6);
 }
 
-TEST(BoardTest, DrawCellFillsItsBoxAndDrawsItsGlyphOneBelowTheTop) {
+TEST(BoardTest, CellsAre8By14WithTheGlyphOneBelowTheTop) {
+  ScreenFixture f(22, 13);
+  EXPECT_EQ(f.host.cellGeometry, (CellGeometry{8, 14, 0, 1}));
+}
+
+TEST(BoardTest, DrawCellDrawsItsCodeAtItsColumnAndRow) {
   BoardFixture f(22, 13);
   f.board.SetCell(23, u'q');
   f.host.ForgetDrawing();
   f.drawing.DrawCell(23);
-  ASSERT_EQ(f.host.boxes.size(), 1u);
-  EXPECT_EQ(f.host.boxes[0], (Box{8, 14, 8, 14}));
-  ASSERT_EQ(f.host.texts.size(), 1u);
-  EXPECT_EQ(f.host.texts[0].x, 8);
-  EXPECT_EQ(f.host.texts[0].y, 15);
-  EXPECT_EQ(f.host.texts[0].text, u"q");
-  EXPECT_EQ(f.host.texts[0].color, TextColor::White);
+  f.drawing.DrawCell(21);  // a marker goes as it is; the window shows it blank
+  f.drawing.DrawCell(20);
+  EXPECT_EQ(f.host.drawnCells, (std::vector<DrawnCell>{{1, 1, u'q'}, {21, 0, 13}, {20, 0, 32}}));
 }
 
-TEST(BoardTest, MarkerAndBlankCellsShowEmpty) {
-  BoardFixture f(22, 13);
+TEST(BoardTest, RedrawBoardDrawsEveryCellOnceInOrder) {
+  BoardFixture f(5, 3);
+  f.SetBoardRows({u"ab  ¶", u"cdefg", u"h   ¶"});
   f.host.ForgetDrawing();
-  f.drawing.DrawCell(21);
-  f.drawing.DrawCell(20);
-  ASSERT_EQ(f.host.texts.size(), 2u);
-  EXPECT_EQ(f.host.texts[0].text, u" ");
-  EXPECT_EQ(f.host.texts[1].text, u" ");
+  f.drawing.RedrawBoard();
+  std::vector<DrawnCell> expected;
+  for (int i = 0; i < 15; ++i)
+    expected.push_back({i % 5, i / 5, f.board.Cell(i)});
+  EXPECT_EQ(f.host.drawnCells, expected);
+}
+
+TEST(BoardTest, ScrollingMovesTheRowsUpAndThenRedrawsEveryCell) {
+  BoardFixture f(5, 3);
+  f.SetBoardRows({u"row0¶", u"row1¶", u"row2¶"});
+  f.host.calls.clear();
+  f.drawing.ScrollUp();
+  EXPECT_EQ(f.host.calls,
+            (std::vector<std::string>{"MoveRowsUp 5x3 by 1", "DrawCells 0,0 x5", "DrawCells 0,1 x5",
+                                      "DrawCells 0,2 x5", "MoveCursorBlock 0,28"}));
+  EXPECT_EQ(f.BoardRows(), (Rows{u"row1¶", u"row2¶", u"    ¶"}));
 }
 
 TEST(BoardTest, TheLabelShowsTheCursorIndexNotTheDrawnCell) {
@@ -120,7 +133,7 @@ TEST(BoardTest, TypingACharacterDrawsOnlyItsCell) {
   f.board.SetLocate(30);
   f.host.ForgetDrawing();
   f.drawing.PutChar(u'7');
-  EXPECT_EQ(f.host.boxes, (std::vector<Box>{{64, 14, 8, 14}}));
+  EXPECT_EQ(f.host.drawnCells, (std::vector<DrawnCell>{{8, 1, u'7'}}));
 }
 
 }  // namespace

@@ -24,17 +24,18 @@ TEST(CalcWindowTest, LoadLaysOutTheDesignSizeGrid) {
   f.host.clientWidth = 178;
   f.host.clientHeight = 186;
   f.host.state = WindowState::Minimized;
+  f.host.ForgetDrawing();
   f.calc.Load();
   EXPECT_EQ(f.calc.View().Columns(), 22);
   EXPECT_EQ(f.calc.View().Rows(), 13);
   EXPECT_EQ(f.calc.View().Cells().size(), 287u);
-  EXPECT_EQ(f.host.line1, (Box{176, 0, 176, 182}));
-  EXPECT_EQ(f.host.line2, (Box{0, 182, 176, 182}));
+  EXPECT_EQ(f.host.borderLines, (BorderLines{{176, 0, 176, 182}, {0, 182, 176, 182}}));
   EXPECT_EQ(f.host.cursorWidth, 8);
   EXPECT_EQ(f.host.cursorHeight, 14);
   EXPECT_EQ(f.host.title, u"Kalvoro v1.00 (10進数)");
   EXPECT_EQ(f.host.state, WindowState::Normal);
-  EXPECT_EQ(f.host.textColor, TextColor::White);  // the redraw drew characters
+  EXPECT_EQ(f.host.drawnCells.size(), 286u);  // every cell drawn
+  EXPECT_EQ(f.calc.View().Title(), u"Kalvoro v1.00 (10進数)");
   EXPECT_EQ(f.calc.View().RadixMode(), u"d");
   // Load leaves the debug window's size labels alone.
   EXPECT_EQ(f.calc.View().DebugWindow().TxtbWidth(), u"Label4");
@@ -87,6 +88,7 @@ TEST_P(ResizeTable, RebuildsOnlyWhenTheCellCountChanges) {
     EXPECT_EQ(f.calc.View().Cells()[0], c.columns == 1 ? 13 : 32);
     EXPECT_EQ(f.calc.View().Locate(), 0);
     EXPECT_FALSE(f.host.cursorVisible);
+    EXPECT_FALSE(f.calc.View().CursorVisible());
     EXPECT_EQ(f.CursorCell(), 0);
   } else {
     EXPECT_EQ(f.calc.View().Cells()[0], u'a');
@@ -111,8 +113,7 @@ TEST(CalcWindowTest, ResizeWritesTheGridSizeToTheDebugWindow) {
   f.calc.Resize();
   EXPECT_EQ(f.calc.View().DebugWindow().TxtbWidth(), u"40");
   EXPECT_EQ(f.calc.View().DebugWindow().TxtbHeight(), u"12");
-  EXPECT_EQ(f.host.line1, (Box{320, 0, 320, 168}));
-  EXPECT_EQ(f.host.line2, (Box{0, 168, 320, 168}));
+  EXPECT_EQ(f.host.borderLines, (BorderLines{{320, 0, 320, 168}, {0, 168, 320, 168}}));
 }
 
 TEST(CalcWindowTest, AClientLowerThanOneCellRebuildsAtEveryNotification) {

@@ -10,11 +10,14 @@ namespace {
 
 TEST(CursorTest, MoveCursorPlacesTheBlockOverTheCellAndKeepsItsVisibility) {
   BoardFixture f(22, 13);
-  f.host.cursorVisible = false;
+  f.cursor.SetBlockVisible(false);
   f.cursor.MoveCursor(23);
   EXPECT_EQ(f.host.cursorLeft, 8);
   EXPECT_EQ(f.host.cursorTop, 14);
+  EXPECT_EQ(f.cursor.BlockLeft(), 8);
+  EXPECT_EQ(f.cursor.BlockTop(), 14);
   EXPECT_FALSE(f.host.cursorVisible);
+  EXPECT_FALSE(f.cursor.BlockVisible());
 }
 
 TEST(CursorTest, TheBlinkTogglesUnlessAResultIsShowing) {
@@ -40,7 +43,8 @@ TEST(CursorTest, TheBlinkTogglesUnlessAResultIsShowing) {
 
 TEST(CursorTest, ADisabledTimerDoesNotBlink) {
   ScreenFixture f(22, 13);
-  f.host.timerEnabled = false;
+  f.calc.WindowForTesting().SetTimerEnabled(false);
+  EXPECT_FALSE(f.host.timerEnabled);
   f.calc.TimerTick();
   EXPECT_TRUE(f.host.cursorVisible);
 }

@@ -21,7 +21,7 @@ TEST_P(ArrowKeys, MoveOrAreRefusedWithoutSideEffects) {
   ScreenFixture f(22, 13);
   f.PresetBoard().SetLocate(c.from);
   f.PresetBoard().SetResultShown(true);
-  f.host.cursorVisible = false;
+  f.calc.TimerTick();  // while a result shows, the blink hides the block
   f.calc.KeyDown(c.key);
   EXPECT_EQ(f.calc.View().Locate(), c.to);
   const bool moved = c.to != c.from;
@@ -54,7 +54,7 @@ TEST(ArrowKeysTest, OtherKeysAreIgnoredAndArrowsRedrawNothing) {
   f.host.ForgetDrawing();
   f.calc.KeyDown(65);
   f.calc.KeyDown(39);
-  EXPECT_TRUE(f.host.boxes.empty());
+  EXPECT_TRUE(f.host.drawnCells.empty());
   EXPECT_EQ(f.calc.View().Locate(), 1);
 }
 
@@ -74,11 +74,11 @@ TEST_P(LineEditing, ShiftsTheLineUpToItsMarker) {
   f.SetBoardRows(c.before);
   f.PresetBoard().SetLocate(c.locate);
   f.PresetBoard().SetResultShown(true);
-  f.host.cursorVisible = false;
+  f.calc.TimerTick();  // while a result shows, the blink hides the block
   f.host.ForgetDrawing();
   f.calc.KeyDown(c.key);
   EXPECT_EQ(f.BoardRows(), c.after);
-  EXPECT_EQ(f.host.boxes.size(), c.redrawn ? 15u : 0u);
+  EXPECT_EQ(f.host.drawnCells.size(), c.redrawn ? 15u : 0u);
   // The cursor and the result flag stay as they were.
   EXPECT_EQ(f.calc.View().Locate(), c.locate);
   EXPECT_EQ(f.calc.View().ResultShown(), -1);

@@ -1,8 +1,12 @@
-// A window host that records what the calculator asks of it, for tests of the core.
+// A window host that records what the calculator asks of it, for tests of the core: the state
+// each call leaves, and every call in order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "debugwin/debug_window_host.h"
@@ -10,19 +14,11 @@
 
 namespace kalvoro {
 
-struct DrawnText {
-  int x;
-  int y;
-  std::u16string text;
-  TextColor color;
-};
-
-struct Box {
-  int left;
-  int top;
-  int width;
-  int height;
-  friend bool operator==(const Box&, const Box&) = default;
+struct DrawnCell {
+  int column;
+  int row;
+  std::int16_t code;
+  friend bool operator==(const DrawnCell&, const DrawnCell&) = default;
 };
 
 class FakeWindowHost : public WindowHost {
@@ -30,78 +26,151 @@ class FakeWindowHost : public WindowHost {
   FakeWindowHost(int clientWidth = 178, int clientHeight = 186)
       : clientWidth(clientWidth), clientHeight(clientHeight) {}
 
-  void SetTitle(const std::u16string& text) override { title = text; }
-  int ClientWidth() const override { return clientWidth; }
-  int ClientHeight() const override { return clientHeight; }
-  WindowState GetWindowState() const override { return state; }
-  void SetWindowState(WindowState newState) override { state = newState; }
-  // A frameless window at 15 twips a pixel; a size change notifies at once, as a shown window
-  // does.
-  int OuterWidthTwips() const override { return clientWidth * 15; }
-  int OuterHeightTwips() const override { return clientHeight * 15; }
-  int LeftTwips() const override { return left; }
-  int TopTwips() const override { return top; }
-  void SetOuterWidthTwips(int twips) override {
-    clientWidth = twips / 15;
-    if (onResize) onResize();
+  // CellCanvas
+  void SetCellGeometry(const CellGeometry& geometry) override {
+    Log("SetCellGeometry " + std::to_string(geometry.width) + "x" +
+        std::to_string(geometry.height) + "+" + std::to_string(geometry.textOffsetX) + "+" +
+        std::to_string(geometry.textOffsetY));
+    cellGeometry = geometry;
   }
-  void SetOuterHeightTwips(int twips) override {
-    clientHeight = twips / 15;
-    if (onResize) onResize();
+  void DrawCells(CellPosition first, std::span<const std::int16_t> codes) override {
+    Log("DrawCells " + std::to_string(first.column) + "," + std::to_string(first.row) + " x" +
+        std::to_string(codes.size()));
+    int column = first.column;
+    for (const std::int16_t code : codes)
+      drawnCells.push_back(DrawnCell{column++, first.row, code});
   }
-  void SetLeftTwips(int twips) override { left = twips; }
-  void SetTopTwips(int twips) override { top = twips; }
-  void ScheduleSettingsSave() override { ++saveRequests; }
-  void FillBox(int left, int top, int width, int height) override {
-    boxes.push_back(Box{left, top, width, height});
+  void MoveRowsUp(GridSize grid, int rows) override {
+    Log("MoveRowsUp " + std::to_string(grid.columns) + "x" + std::to_string(grid.rows) + " by " +
+        std::to_string(rows));
   }
-  void FillClient() override { ++clientFills; }
-  void SetTextColor(TextColor color) override { textColor = color; }
-  void DrawText(int x, int y, const std::u16string& text) override {
-    texts.push_back(DrawnText{x, y, text, textColor});
+  void ClearImage() override {
+    Log("ClearImage");
+    ++imageClears;
   }
-  void SetBorderLines(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override {
-    line1 = Box{x1, y1, x2, y2};
-    line2 = Box{x3, y3, x4, y4};
+
+  // WindowOverlays
+  void SetBorderLines(const BorderLines& lines) override {
+    Log("SetBorderLines");
+    borderLines = lines;
   }
   void SetCursorBlockSize(int width, int height) override {
+    Log("SetCursorBlockSize " + std::to_string(width) + "x" + std::to_string(height));
     cursorWidth = width;
     cursorHeight = height;
   }
   void MoveCursorBlock(int left, int top) override {
+    Log("MoveCursorBlock " + std::to_string(left) + "," + std::to_string(top));
     cursorLeft = left;
     cursorTop = top;
   }
-  void SetCursorBlockVisible(bool visible) override { cursorVisible = visible; }
-  bool CursorBlockVisible() const override { return cursorVisible; }
-  void SetTimerEnabled(bool enabled) override { timerEnabled = enabled; }
-  bool TimerEnabled() const override { return timerEnabled; }
-  void YieldToPendingEvents() override {
-    ++yields;
-    if (onYield) onYield();
+  void SetCursorBlockVisible(bool visible) override {
+    Log(std::string("SetCursorBlockVisible ") + (visible ? "true" : "false"));
+    cursorVisible = visible;
   }
-  int InputMethodStatus() const override { return inputMethodStatus; }
-  void EndProgram() override { ended = true; }
 
-  void ForgetDrawing() {
-    boxes.clear();
-    texts.clear();
+  // WindowFrame: a frameless window at 15 twips a pixel; a size change notifies at once, as a
+  // shown window does.
+  void SetTitle(const std::u16string& text) override {
+    Log("SetTitle");
+    title = text;
   }
+  int ClientWidth() const override {
+    Log("ClientWidth");
+    return clientWidth;
+  }
+  int ClientHeight() const override {
+    Log("ClientHeight");
+    return clientHeight;
+  }
+  WindowState GetWindowState() const override {
+    Log("GetWindowState");
+    return state;
+  }
+  void SetWindowState(WindowState newState) override {
+    Log("SetWindowState " + std::to_string(static_cast<int>(newState)));
+    state = newState;
+  }
+  int OuterWidthTwips() const override {
+    Log("OuterWidthTwips");
+    return clientWidth * 15;
+  }
+  int OuterHeightTwips() const override {
+    Log("OuterHeightTwips");
+    return clientHeight * 15;
+  }
+  int LeftTwips() const override {
+    Log("LeftTwips");
+    return left;
+  }
+  int TopTwips() const override {
+    Log("TopTwips");
+    return top;
+  }
+  void SetOuterWidthTwips(int twips) override {
+    Log("SetOuterWidthTwips " + std::to_string(twips));
+    clientWidth = twips / 15;
+    NotifyResize();
+  }
+  void SetOuterHeightTwips(int twips) override {
+    Log("SetOuterHeightTwips " + std::to_string(twips));
+    clientHeight = twips / 15;
+    NotifyResize();
+  }
+  void SetLeftTwips(int twips) override {
+    Log("SetLeftTwips " + std::to_string(twips));
+    left = twips;
+  }
+  void SetTopTwips(int twips) override {
+    Log("SetTopTwips " + std::to_string(twips));
+    top = twips;
+  }
+
+  // BlinkTimer
+  void SetTimerEnabled(bool enabled) override {
+    Log(std::string("SetTimerEnabled ") + (enabled ? "true" : "false"));
+    timerEnabled = enabled;
+  }
+
+  // InputMethod
+  InputMethodStatus GetInputMethodStatus() const override {
+    Log("GetInputMethodStatus");
+    return inputMethodStatus;
+  }
+
+  // WindowLifecycle
+  void YieldToPendingEvents() override {
+    Log("YieldToPendingEvents");
+    ++yields;
+    if (!onYield) return;
+    Log("[events");
+    onYield();
+    Log("events]");
+  }
+  void EndProgram() override {
+    Log("EndProgram");
+    ended = true;
+  }
+  void ScheduleSettingsSave() override {
+    Log("ScheduleSettingsSave");
+    ++saveRequests;
+  }
+
+  void ForgetDrawing() { drawnCells.clear(); }
 
   int clientWidth;
   int clientHeight;
   int left = 1320;
   int top = 2265;
+  // Runs inside a geometry setter, as a window's size notification does.
   std::function<void()> onResize;
   int saveRequests = 0;
   std::u16string title = u"(no title)";
   WindowState state = WindowState::Normal;
-  TextColor textColor = TextColor::Black;
-  std::vector<Box> boxes;
-  std::vector<DrawnText> texts;
-  int clientFills = 0;
-  Box line1{};
-  Box line2{};
+  CellGeometry cellGeometry;
+  std::vector<DrawnCell> drawnCells;
+  int imageClears = 0;
+  BorderLines borderLines;
   int cursorWidth = 0;
   int cursorHeight = 0;
   int cursorLeft = 0;
@@ -109,9 +178,22 @@ class FakeWindowHost : public WindowHost {
   bool cursorVisible = true;
   bool timerEnabled = true;
   int yields = 0;
+  // The queued events a yield runs.
   std::function<void()> onYield;
-  int inputMethodStatus = 2;
+  InputMethodStatus inputMethodStatus = InputMethodStatus::Off;
   bool ended = false;
+  // Every call in order, with what the fake delivers inside one bracketed: "[resize" ...
+  // "resize]" inside a geometry setter, "[events" ... "events]" inside a yield.
+  mutable std::vector<std::string> calls;
+
+ private:
+  void Log(std::string call) const { calls.push_back(std::move(call)); }
+  void NotifyResize() {
+    if (!onResize) return;
+    Log("[resize");
+    onResize();
+    Log("resize]");
+  }
 };
 
 // Counts what the debug window is told.

@@ -60,9 +60,11 @@ class Calculator {
   CalculatorView View() const;
 
   // For tests only: states no sequence of keys reaches, such as a board laid out cell by cell,
-  // the cursor moved while a result shows, or a trace count in the middle of a statement.
+  // the cursor moved while a result shows, a trace count in the middle of a statement, or Timer1
+  // disabled between events.
   Board& BoardForTesting() { return screen_; }
   EvaluationTrace& TraceForTesting() { return calc_.trace; }
+  frmCalc& WindowForTesting() { return window_; }
 
  private:
   // Runs one of the window's events and tells the hosts what it changed.

@@ -14,6 +14,7 @@
 #include "interpreter/result_output.h"
 #include "screen/board_grid.h"
 #include "screen/calc_window.h"
+#include "screen/cursor.h"
 #include "screen/window_host.h"
 #include "state/mod_state.h"
 
@@ -50,20 +51,28 @@ class CalculatorView {
   const Value& ResultValue() const { return output_.ResultValue(); }
   const Value& AssignedValue() const { return output_.AssignedValue(); }
 
+  // What the calculator last set on its window: the title, Timer1 and the cursor block (its
+  // top-left corner in client pixels).
+  const std::u16string& Title() const { return form_.Title(); }
+  bool TimerEnabled() const { return form_.TimerEnabled(); }
+  bool CursorVisible() const { return cursor_.BlockVisible(); }
+  int CursorLeft() const { return cursor_.BlockLeft(); }
+  int CursorTop() const { return cursor_.BlockTop(); }
+
   // What the window reports of itself.
   int ClientWidth() const { return window_.ClientWidth(); }
   int ClientHeight() const { return window_.ClientHeight(); }
   WindowState GetWindowState() const { return window_.GetWindowState(); }
-  bool TimerEnabled() const { return window_.TimerEnabled(); }
-  bool CursorVisible() const { return window_.CursorBlockVisible(); }
 
  private:
   friend class Calculator;
-  CalculatorView(const Board& board, const frmCalc& form, const modState& variables,
+  CalculatorView(const Board& board, const frmCalc& form, const modCursor& cursor,
+                 const modState& variables,
                  const EvaluationTrace& trace, const watch& debugWindow, const ResultOutput& output,
-                 const WindowHost& window)
+                 const WindowFrame& window)
       : board_(board),
         form_(form),
+        cursor_(cursor),
         variables_(variables),
         trace_(trace),
         debugWindow_(debugWindow),
@@ -72,11 +81,12 @@ class CalculatorView {
 
   const Board& board_;
   const frmCalc& form_;
+  const modCursor& cursor_;
   const modState& variables_;
   const EvaluationTrace& trace_;
   const watch& debugWindow_;
   const ResultOutput& output_;
-  const WindowHost& window_;
+  const WindowFrame& window_;
 };
 
 }  // namespace kalvoro

@@ -1,9 +1,10 @@
-// The screen the line interpreter writes on: the board's cells, their drawing, the cursor block
-// and the window around them.
+// The screen the line interpreter writes on: the board's cells, their drawing, the cursor block,
+// the window's behaviour (its timer) and the client image (for a clear screen).
 #pragma once
 
 #include "screen/board.h"
 #include "screen/board_grid.h"
+#include "screen/calc_window.h"
 #include "screen/cursor.h"
 #include "screen/window_host.h"
 
@@ -13,7 +14,8 @@ struct InterpreterScreen {
   Board& cells;
   modBoard& board;
   modCursor& cursor;
-  WindowHost& window;
+  frmCalc& form;
+  CellCanvas& canvas;
 };
 
 }  // namespace kalvoro

@@ -9,17 +9,18 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "qt/glyph_cache.h"
 #include "screen/window_host.h"
 
 class QPainter;
 
 namespace kalvoro {
-
-class GlyphCache;
 
 class ClientCanvas {
  public:
@@ -39,6 +40,12 @@ class ClientCanvas {
   int Width() const;
   int Height() const;
 
+  // --- Drawing cells into the image, as CellCanvas describes. ---
+  void SetCellGeometry(const CellGeometry& geometry);
+  // Each cell is FillBox over the cell and then its glyph, white, at the text offset.
+  void DrawCells(CellPosition first, std::span<const std::int16_t> codes);
+  void MoveRowsUp(GridSize grid, int rows);
+
   // --- Drawing into the image, in client pixels. Boxes always come out black. ---
   void FillBox(int left, int top, int width, int height);
   void FillClient();
@@ -47,6 +54,7 @@ class ClientCanvas {
 
   // --- Elements above the image. ---
   void SetBorderLines(QLine line1, QLine line2);
+  void SetBorderLines(const BorderLines& lines);
   void SetCursorBlockSize(int width, int height);
   void MoveCursorBlock(int left, int top);
   void SetCursorBlockVisible(bool visible);

@@ -10,9 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "screen/window_host.h"
-
 namespace kalvoro {
+
+// The colours glyphs are drawn in. Boxes and lines on the client image are always black.
+enum class TextColor { Black, White };
 
 // --- Premultiplied ARGB pixels. ---
 

@@ -24,11 +24,13 @@ class HeadlessWindowHost : public WindowHost {
   // Called when the size changes from inside the calculator (the settings file's geometry), as a
   // window's resize event would be.
   void SetResizeHandler(std::function<void()> handler) { resizeHandler_ = std::move(handler); }
-  void SetInputMethodStatus(int status) { inputMethodStatus_ = status; }
+  void SetInputMethodStatus(InputMethodStatus status) { inputMethodStatus_ = status; }
 
   // --- What a script reads. ---
   const std::u16string& Title() const { return title_; }
   bool Ended() const { return ended_; }
+  bool TimerEnabled() const { return timerEnabled_; }
+  bool CursorBlockVisible() const { return canvas_.CursorBlockVisible(); }
   QRect CursorBlockRect() const { return canvas_.CursorBlockRect(); }
   // The client area as the window shows it: image, border lines and cursor block.
   QImage Picture() const { return canvas_.Picture(); }
@@ -51,21 +53,20 @@ class HeadlessWindowHost : public WindowHost {
   void SetTopTwips(int twips) override { topTwips_ = twips; }
   // A script's settings are written when it closes or exits.
   void ScheduleSettingsSave() override {}
-  void FillBox(int left, int top, int width, int height) override;
-  void FillClient() override { canvas_.FillClient(); }
-  void SetTextColor(TextColor color) override { canvas_.SetTextColor(color); }
-  void DrawText(int x, int y, const std::u16string& text) override;
-  void SetBorderLines(int line1X1, int line1Y1, int line1X2, int line1Y2, int line2X1, int line2Y1,
-                      int line2X2, int line2Y2) override;
+  void SetCellGeometry(const CellGeometry& geometry) override { canvas_.SetCellGeometry(geometry); }
+  void DrawCells(CellPosition first, std::span<const std::int16_t> codes) override {
+    canvas_.DrawCells(first, codes);
+  }
+  void MoveRowsUp(GridSize grid, int rows) override { canvas_.MoveRowsUp(grid, rows); }
+  void ClearImage() override { canvas_.FillClient(); }
+  void SetBorderLines(const BorderLines& lines) override { canvas_.SetBorderLines(lines); }
   void SetCursorBlockSize(int width, int height) override;
   void MoveCursorBlock(int left, int top) override { canvas_.MoveCursorBlock(left, top); }
   void SetCursorBlockVisible(bool visible) override { canvas_.SetCursorBlockVisible(visible); }
-  bool CursorBlockVisible() const override { return canvas_.CursorBlockVisible(); }
   void SetTimerEnabled(bool enabled) override { timerEnabled_ = enabled; }
-  bool TimerEnabled() const override { return timerEnabled_; }
   // Nothing is ever queued: a script delivers one event at a time.
   void YieldToPendingEvents() override {}
-  int InputMethodStatus() const override { return inputMethodStatus_; }
+  InputMethodStatus GetInputMethodStatus() const override { return inputMethodStatus_; }
   void EndProgram() override { ended_ = true; }
 
  private:
@@ -80,7 +81,7 @@ class HeadlessWindowHost : public WindowHost {
   std::u16string title_;
   WindowState state_ = WindowState::Normal;
   bool timerEnabled_ = true;
-  int inputMethodStatus_ = 2;
+  InputMethodStatus inputMethodStatus_ = InputMethodStatus::Off;
   bool ended_ = false;
 };
 

@@ -12,14 +12,15 @@
 #include <QWidget>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "interpreter/calculator.h"
 #include "qt/client_canvas.h"
 #include "qt/qt_debug_window.h"
-#include "state/settings_store.h"
 #include "screen/window_host.h"
+#include "state/settings_store.h"
 
 namespace kalvoro {
 
@@ -44,6 +45,9 @@ class QtCalcWindow : public QWidget, public WindowHost {
   bool ExitRequested() const { return exitRequested_; }
   // The part of the client the window last asked Qt to repaint.
   const QRegion& LastRepaintRequest() const { return lastRepaintRequest_; }
+  bool CursorBlockVisible() const { return canvas_.CursorBlockVisible(); }
+  // Whether Timer1 is running; it stops when the program ends.
+  bool TimerEnabled() const { return timer1_.isActive(); }
 
   // Writes the settings file now; a file that cannot be written is reported on stderr. True
   // once the program has ended: its last save is done.
@@ -67,20 +71,17 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void SetOuterHeightTwips(int twips) override;
   void SetLeftTwips(int twips) override;
   void SetTopTwips(int twips) override;
-  void FillBox(int left, int top, int width, int height) override;
-  void FillClient() override;
-  void SetTextColor(TextColor color) override;
-  void DrawText(int x, int y, const std::u16string& text) override;
-  void SetBorderLines(int line1X1, int line1Y1, int line1X2, int line1Y2, int line2X1, int line2Y1,
-                      int line2X2, int line2Y2) override;
+  void SetCellGeometry(const CellGeometry& geometry) override;
+  void DrawCells(CellPosition first, std::span<const std::int16_t> codes) override;
+  void MoveRowsUp(GridSize grid, int rows) override;
+  void ClearImage() override;
+  void SetBorderLines(const BorderLines& lines) override;
   void SetCursorBlockSize(int width, int height) override;
   void MoveCursorBlock(int left, int top) override;
   void SetCursorBlockVisible(bool visible) override;
-  bool CursorBlockVisible() const override;
   void SetTimerEnabled(bool enabled) override;
-  bool TimerEnabled() const override;
   void YieldToPendingEvents() override;
-  int InputMethodStatus() const override;
+  InputMethodStatus GetInputMethodStatus() const override;
   void EndProgram() override;
   void ScheduleSettingsSave() override;
 

@@ -14,7 +14,7 @@ namespace kalvoro {
 
 class modBoard {
  public:
-  modBoard(Board& screen, WindowHost& window, watch& debug, modCursor& cursor)
+  modBoard(Board& screen, CellCanvas& window, watch& debug, modCursor& cursor)
       : screen_(screen), window_(window), debug_(debug), cursor_(cursor) {}
 
   // Every row blank with the line-end marker in its last column; moves and draws nothing.
@@ -26,12 +26,14 @@ class modBoard {
   void NewLine();
   void ScrollUp();
 
+  // Draws one cell, then shows the cursor index in the debug window's label.
   void DrawCell(int index);
+  // Draws every cell, a row at a time, the label written once for each cell as DrawCell does.
   void RedrawBoard();
 
  private:
   Board& screen_;
-  WindowHost& window_;
+  CellCanvas& window_;
   watch& debug_;
   modCursor& cursor_;
 };

@@ -41,7 +41,10 @@ class frmCalc {
         state_(state),
         settings_(settings) {}
 
+  // Tells the window the cell geometry, applies the settings file and builds and draws the grid.
+  // Applying a stored size may run Resize inside.
   void Load();
+  // Lets queued events run, then rebuilds and redraws the grid if the cell count changed.
   void Resize();
   // Closing: restores the normal window, saves and ends; the program ends even when the file
   // could not be written.
@@ -62,6 +65,12 @@ class frmCalc {
   void EndProgram();
   bool Ended() const { return ended_; }
 
+  // Timer1: the core keeps its flag rather than asking the window.
+  void SetTimerEnabled(bool enabled);
+  bool TimerEnabled() const { return timerEnabled_; }
+  // The title last set; empty until the first.
+  const std::u16string& Title() const { return title_; }
+
  private:
   GridCounts CountClientCells() const;
   // A new blank grid for the counts, the cursor on cell 0.
@@ -77,6 +86,8 @@ class frmCalc {
   SettingsStore& settings_;
   LoadedSettings lastLoad_;
   bool ended_ = false;
+  bool timerEnabled_ = true;  // as the window's timer starts
+  std::u16string title_;
 };
 
 }  // namespace kalvoro

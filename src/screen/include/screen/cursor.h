@@ -10,16 +10,26 @@ namespace kalvoro {
 
 class modCursor {
  public:
-  modCursor(Board& screen, WindowHost& window) : screen_(screen), window_(window) {}
+  modCursor(Board& screen, WindowOverlays& window) : screen_(screen), window_(window) {}
 
   // Places the block over a cell; its visibility stays as it is.
   void MoveCursor(int index);
   // Timer1's tick: keeps the block hidden while a result shows, else toggles it.
   void BlinkTick();
+  void SetBlockVisible(bool visible);
+
+  // The block as last set: the window is never asked back.
+  bool BlockVisible() const { return visible_; }
+  int BlockLeft() const { return left_; }
+  int BlockTop() const { return top_; }
 
  private:
   Board& screen_;
-  WindowHost& window_;
+  WindowOverlays& window_;
+  // As a window's block starts.
+  bool visible_ = true;
+  int left_ = 0;
+  int top_ = 0;
 };
 
 }  // namespace kalvoro

@@ -23,8 +23,8 @@ enum VirtualKey : std::int16_t {
 
 class EditingKeys {
  public:
-  EditingKeys(Board& screen, WindowHost& window, modBoard& board, modCursor& cursor)
-      : screen_(screen), window_(window), board_(board), cursor_(cursor) {}
+  EditingKeys(Board& screen, modBoard& board, modCursor& cursor)
+      : screen_(screen), board_(board), cursor_(cursor) {}
 
   // Modifiers are not consulted: a key acts the same with Shift or Ctrl held.
   void KeyDown(std::int16_t keyCode);
@@ -35,7 +35,6 @@ class EditingKeys {
   void DeleteCharacter();
 
   Board& screen_;
-  WindowHost& window_;
   modBoard& board_;
   modCursor& cursor_;
 };

@@ -1,21 +1,118 @@
-// What the calculator needs from the window it lives in. The core calls out only through this
-// interface; the Qt window and the headless host implement it.
+// What the calculator needs from the window it lives in. The core calls out only through these
+// interfaces; the Qt window and the headless host implement them all, as WindowHost.
+//
+// Each concern is its own small interface, so a module of the core can be handed only the part
+// it uses (the board draws on a CellCanvas, the cursor moves WindowOverlays) and a host can be
+// assembled from parts. The core keeps what it set itself (the cursor block's visibility and
+// place, Timer1's enabled flag, the title) and never asks the host back for it; what it reads
+// from the host is only what the user or the system may change: sizes, place, window state and
+// the input method.
+//
+// Re-entrancy. Two kinds of call may run the calculator again before they return:
+//   - the outer geometry setters (SetOuterWidthTwips, SetOuterHeightTwips) may deliver a size
+//     notification at once, that is Calculator::Resize runs inside the setter;
+//   - YieldToPendingEvents runs whatever events are queued: timer ticks, keys, paints, a
+//     further size notification, even a close that ends the program.
+// The core calls the geometry setters only from frmCalc::LoadSettings, after the cell size is
+// known, so the nested Resize can build a grid, and it reads the board's size afresh after
+// every such call. It yields only at the start of frmCalc::Resize, and reads the client size
+// and window state after the yield, never before. Once the program has ended, inside one of
+// these calls or otherwise, the core makes no further call to the host. No other call here
+// may call back into the calculator.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace kalvoro {
 
-enum class WindowState { Normal, Minimized, Maximized };
+// --- Drawing: the persistent client image, addressed in cells. ---
 
-// Colours the core names when it draws text. Boxes and lines on the client image always come
-// out black, whatever a caller would name.
-enum class TextColor { Black, White };
+// The size of every cell in pixels, and where its glyph's top-left lies inside it.
+struct CellGeometry {
+  int width = 0;
+  int height = 0;
+  int textOffsetX = 0;
+  int textOffsetY = 0;
+  friend bool operator==(const CellGeometry&, const CellGeometry&) = default;
+};
 
-class WindowHost {
+// A cell by column and row from the top-left cell (0, 0).
+struct CellPosition {
+  int column = 0;
+  int row = 0;
+  friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+// A block of cells at the top-left of the image.
+struct GridSize {
+  int columns = 0;
+  int rows = 0;
+  friend bool operator==(const GridSize&, const GridSize&) = default;
+};
+
+// The image the character screen is drawn into. It keeps what was drawn until drawn over; it
+// starts black. Drawing is by cell, never by pixel, so a host may keep the image at any scale or
+// size: cells beyond its image are simply not kept.
+//
+// A later selection drawn over cells belongs with the overlays below, as the cursor block does;
+// drawing only the cells that changed needs nothing new, as any run or cell may be drawn alone.
+class CellCanvas {
  public:
-  virtual ~WindowHost() = default;
+  virtual ~CellCanvas() = default;
+
+  // The geometry every later cell is drawn with. Told once, before the first cell is drawn.
+  virtual void SetCellGeometry(const CellGeometry& geometry) = 0;
+  // Draws a run of cells along a row, from `first` rightwards, one character code (a UTF-16
+  // code unit) a cell. Each cell is black with its glyph in white at the text offset; a blank
+  // and the line-end marker (13) show as a black cell.
+  virtual void DrawCells(CellPosition first, std::span<const std::int16_t> codes) = 0;
+  // Scrolls the picture of the cells in `grid` up by `rows` rows: the top rows go, and the
+  // bottom `rows` rows still show what they showed until drawn again.
+  virtual void MoveRowsUp(GridSize grid, int rows) = 0;
+  // Makes the whole image black, beyond the grid too.
+  virtual void ClearImage() = 0;
+};
+
+// --- Drawing: the elements above the image, never drawn into it. ---
+
+// A line from (x1, y1) to (x2, y2) in client pixels, both ends included.
+struct Segment {
+  int x1 = 0;
+  int y1 = 0;
+  int x2 = 0;
+  int y2 = 0;
+  friend bool operator==(const Segment&, const Segment&) = default;
+};
+
+// Line1 runs down the grid's right edge, Line2 along its bottom edge.
+struct BorderLines {
+  Segment line1;
+  Segment line2;
+  friend bool operator==(const BorderLines&, const BorderLines&) = default;
+};
+
+// Line1, Line2 and Shape1, the cursor block. The lines show once placed. The block starts
+// visible, 0 x 0 pixels at (0, 0); while visible it inverts the pixels under it, lines included.
+class WindowOverlays {
+ public:
+  virtual ~WindowOverlays() = default;
+
+  virtual void SetBorderLines(const BorderLines& lines) = 0;
+  virtual void SetCursorBlockSize(int width, int height) = 0;
+  // The block's top-left in client pixels.
+  virtual void MoveCursorBlock(int left, int top) = 0;
+  virtual void SetCursorBlockVisible(bool visible) = 0;
+};
+
+// --- The window itself: title, sizes, place and state. ---
+
+enum class WindowState { Normal, Minimized, Maximized, FullScreen };
+
+class WindowFrame {
+ public:
+  virtual ~WindowFrame() = default;
 
   virtual void SetTitle(const std::u16string& title) = 0;
 
@@ -26,50 +123,67 @@ class WindowHost {
   virtual WindowState GetWindowState() const = 0;
   virtual void SetWindowState(WindowState state) = 0;
 
-  // The outer window's size and place in twips (1/1440 inch). Setting one may deliver a size
-  // notification at once; a place off every screen is brought onto the nearest one.
+  // The outer window's size and place in twips (1/1440 inch).
   virtual int OuterWidthTwips() const = 0;
   virtual int OuterHeightTwips() const = 0;
   virtual int LeftTwips() const = 0;
   virtual int TopTwips() const = 0;
+  // Re-entrant: a change of size may run Calculator::Resize before the setter returns.
   virtual void SetOuterWidthTwips(int twips) = 0;
   virtual void SetOuterHeightTwips(int twips) = 0;
+  // A place off every screen is brought onto the nearest one. Never re-entrant.
   virtual void SetLeftTwips(int twips) = 0;
   virtual void SetTopTwips(int twips) = 0;
+};
 
-  // --- The persistent client image. ---
-  // Fills a box of width x height pixels from (left, top) with black.
-  virtual void FillBox(int left, int top, int width, int height) = 0;
-  // Fills the whole client image black.
-  virtual void FillClient() = 0;
-  virtual void SetTextColor(TextColor color) = 0;
-  // Draws text in the current text colour and the window's font, the top-left of the first glyph
-  // at (x, y). Only glyph pixels are drawn; the background shows through.
-  virtual void DrawText(int x, int y, const std::u16string& text) = 0;
+// --- Timer1, the 700 ms blink: each tick is Calculator::TimerTick. ---
 
-  // --- Elements drawn above the image, never into it. ---
-  // Line1 (the grid's right edge) and Line2 (its bottom edge), each from (x1, y1) to (x2, y2).
-  virtual void SetBorderLines(int line1X1, int line1Y1, int line1X2, int line1Y2, int line2X1,
-                              int line2Y1, int line2X2, int line2Y2) = 0;
-  // Shape1, the cursor block, which inverts the pixels under it while visible.
-  virtual void SetCursorBlockSize(int width, int height) = 0;
-  virtual void MoveCursorBlock(int left, int top) = 0;
-  virtual void SetCursorBlockVisible(bool visible) = 0;
-  virtual bool CursorBlockVisible() const = 0;
+class BlinkTimer {
+ public:
+  virtual ~BlinkTimer() = default;
 
-  // Timer1, the 700 ms blink.
+  // The timer starts enabled. Enabling a running timer leaves its countdown alone.
   virtual void SetTimerEnabled(bool enabled) = 0;
-  virtual bool TimerEnabled() const = 0;
+};
 
-  // Lets the events already queued run once before returning.
+// --- Input. ---
+
+// The input method's status. Any value a host reports passes through, named or not; only Off
+// lets typed characters reach the calculator.
+enum class InputMethodStatus : int {
+  Composing = 1,  // composing or committing text
+  Off = 2,        // switched off, or none composing
+};
+
+class InputMethod {
+ public:
+  virtual ~InputMethod() = default;
+
+  virtual InputMethodStatus GetInputMethodStatus() const = 0;
+};
+
+// --- The program's life. ---
+
+class WindowLifecycle {
+ public:
+  virtual ~WindowLifecycle() = default;
+
+  // Re-entrant: runs the events already queued once before returning, any of which may reach
+  // the calculator, a close that ends the program included.
   virtual void YieldToPendingEvents() = 0;
-  // The input-method status: 2 while no input method is composing.
-  virtual int InputMethodStatus() const = 0;
   // Ends the program at once; no further event reaches the calculator.
   virtual void EndProgram() = 0;
   // What the settings file holds has changed: the host calls the calculator's SaveSettingsNow
-  // about a second later, once for any number of requests meanwhile.
+  // about a second later, once for any number of requests meanwhile. Never re-entrant.
   virtual void ScheduleSettingsSave() = 0;
 };
+
+// Everything a calculator's window is.
+class WindowHost : public CellCanvas,
+                   public WindowOverlays,
+                   public WindowFrame,
+                   public BlinkTimer,
+                   public InputMethod,
+                   public WindowLifecycle {};
 
 }  // namespace kalvoro
