@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <locale>
 #include <sstream>
 
 #include "calc/value_ops.h"
@@ -117,7 +116,6 @@ StoredGeometry modState::LoadSettings(SettingsStore& store) {
 
 void modState::SaveSettings(const WindowGeometry& geometry, SettingsStore& store) const {
   std::ostringstream out;
-  out.imbue(std::locale::classic());
   WriteSettings(out, geometry, radixMode, varTable);
   if (!store.Write(out.str())) Raise(ErrorNumber::PathFileAccess);
 }
