@@ -111,7 +111,9 @@ Value Combine(Operation operation, const Value& left, const Value& right) {
     case Operation::Power:
       return Power(left, right);
     case Operation::Divide:
-      // A zero divisor of any numeric kind is tested before dividing, so it is Null, not an error.
+      // No division by a value equal to the Integer 0: a zero of any numeric kind, Empty or False
+      // gives Null here. A String "0" is no match for a number; Divide refuses it, and the trap
+      // makes that error Null too, so every zero divisor ends as Null.
       if (EqualsZero(right)) return Value::Null();
       return Divide(left, right);
     default:

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <locale>
 #include <sstream>
 
 #include "calc/value_ops.h"
@@ -25,19 +24,6 @@ bool IsReadableNameChar(char16_t c) {
   return IsLowerLetter(c) || (c >= u'0' && c <= u'9');
 }
 
-// The key under which a name is filed: lower case without spaces at either end. Only ASCII
-// letters can pass the character rules, so an ASCII lower-casing is enough.
-std::u16string NameKey(std::u16string_view name) {
-  std::size_t first = name.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  std::size_t last = name.find_last_not_of(u' ');
-  std::u16string key(name.substr(first, last - first + 1));
-  for (char16_t& c : key) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return key;
-}
-
 }  // namespace
 
 double modState::PiConstant() {
@@ -45,16 +31,16 @@ double modState::PiConstant() {
 }
 
 Value modState::StoreVariable(std::u16string_view name, const Value& value) {
-  const std::u16string key = NameKey(name);
-  // An empty key would match every free entry.
-  if (key.empty() || key == u"pi") return Value::Null();
+  // The character rule lets no upper case or space through, so a name is its own key. An empty
+  // name would match every free entry.
+  if (name.empty() || name == u"pi") return Value::Null();
   for (char16_t c : name) {
     if (!IsStorableNameChar(c)) return Value::Null();
   }
 
   for (std::size_t i = 0; i < kEntryCount; ++i) {
     if (i == kPiIndex) continue;  // entry 1 is pi's, whatever name it carries
-    if (varTable[i].name == key) {
+    if (varTable[i].name == name) {
       varTable[i].value = value;
       MarkChanged();
       return Value::Empty();
@@ -67,7 +53,7 @@ Value modState::StoreVariable(std::u16string_view name, const Value& value) {
     if (EqualsZero(value)) {
       varTable[i] = VarEntry{u"", Value::Integer(0)};
     } else {
-      varTable[i] = VarEntry{key, value};
+      varTable[i] = VarEntry{std::u16string(name), value};
     }
     MarkChanged();
     return Value::Empty();
@@ -136,7 +122,6 @@ LoadedSettings modState::LoadSettings(SettingsStore& store) {
 SettingsWriteResult modState::SaveSettings(const WindowGeometry& geometry,
                                            SettingsStore& store) const {
   std::ostringstream out;
-  out.imbue(std::locale::classic());
   WriteSettings(out, geometry, radixMode, varTable);
   return store.Write(out.str());
 }

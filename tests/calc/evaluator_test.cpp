@@ -74,7 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{u"1++2", VarKind::Null, u""}, EvalCase{u"--5", VarKind::Null, u""},
         EvalCase{u"12abc", VarKind::Null, u""}, EvalCase{u"1.2.3", VarKind::Null, u""},
         EvalCase{u"1 + 2", VarKind::Null, u""}, EvalCase{u"((2))", VarKind::Double, u"2"},
-        EvalCase{u"(1*2", VarKind::Null, u""}));
+        EvalCase{u"(1*2", VarKind::Null, u""},
+        // Every zero divisor gives Null, for "/" and "%" alike; "%" rounds its divisor first.
+        EvalCase{u"1/0.0", VarKind::Null, u""}, EvalCase{u"1%0.0", VarKind::Null, u""},
+        EvalCase{u"1/0e5", VarKind::Null, u""}, EvalCase{u"-1/0", VarKind::Null, u""},
+        EvalCase{u"1/(1-1)", VarKind::Null, u""}, EvalCase{u"1%(1-1)", VarKind::Null, u""},
+        EvalCase{u"1/x", VarKind::Null, u""}, EvalCase{u"1%x", VarKind::Null, u""},
+        EvalCase{u"1%0.4", VarKind::Null, u""}, EvalCase{u"1%0.6", VarKind::Long, u"0"},
+        EvalCase{u"1/0.0001", VarKind::Double, u"10000"}, EvalCase{u"0%5", VarKind::Long, u"0"},
+        EvalCase{u"1/", VarKind::Null, u""}, EvalCase{u"1%", VarKind::Null, u""},
+        EvalCase{u"/1", VarKind::Null, u""}, EvalCase{u"1/()", VarKind::Null, u""}));
 
 // Functions, by their first three letters, and leaves.
 INSTANTIATE_TEST_SUITE_P(
@@ -135,6 +144,28 @@ TEST_F(EvaluatorTest, VariablesKeepTheirStoredKind) {
   // A stored text takes part as a number.
   ExpectResult(Run(u"s+4"), {u"", VarKind::Double, u"16"});
   ExpectResult(Run(u"absx"), {u"", VarKind::Long, u"7"});
+}
+
+// Only a variable can hold a Currency, a String or a Boolean; a zero of each divides to Null.
+TEST_F(EvaluatorTest, ZeroDivisorsFromVariablesGiveNull) {
+  // A zero creates no entry, so each zero goes to a name that exists.
+  ASSERT_FALSE(state.StoreVariable(u"c", Value::FromCurrency({10000})).IsNull());
+  ASSERT_FALSE(state.StoreVariable(u"c", Value::FromCurrency({0})).IsNull());
+  ASSERT_FALSE(state.StoreVariable(u"s", Value::String(u"0")).IsNull());
+  ASSERT_FALSE(state.StoreVariable(u"b", Value::Boolean(true)).IsNull());
+  ASSERT_FALSE(state.StoreVariable(u"b", Value::Boolean(false)).IsNull());
+  ASSERT_FALSE(state.StoreVariable(u"n", Value::Double(1)).IsNull());
+  ASSERT_FALSE(state.StoreVariable(u"n", Value::Double(-0.0)).IsNull());
+  const EvalCase cases[] = {
+      {u"1/c", VarKind::Null, u""},  {u"1%c", VarKind::Null, u""}, {u"c/c", VarKind::Null, u""},
+      {u"1/s", VarKind::Null, u""},  {u"1%s", VarKind::Null, u""}, {u"1/b", VarKind::Null, u""},
+      {u"1%b", VarKind::Null, u""},  {u"1/n", VarKind::Null, u""}, {u"c/1", VarKind::Double, u"0"},
+      {u"c%3", VarKind::Long, u"0"},
+  };
+  for (const EvalCase& c : cases) {
+    SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+    ExpectResult(Run(c.text), c);
+  }
 }
 
 TEST_F(EvaluatorTest, LeavesTheCallersTextAlone) {

@@ -33,6 +33,12 @@ TEST(ScanForOperatorTest, FindsTheRightmostOperatorOfTheLoosestLevel) {
       {u"+5", true, Kind::Binary, 2, u'+'},  // 0+5
       {u"1e+5", false, std::nullopt, 0, 0},
       {u"e+5", true, std::nullopt, 0, 0},  // 0e+5: the "+" follows an "e"
+      // Only a lower-case "e" marks an exponent: the text form's "E+" is split.
+      {u"1E+5", false, Kind::Binary, 3, u'+'},
+      {u"&h1E+2", false, Kind::Binary, 5, u'+'},
+      {u"1E+5-&hE", false, Kind::Binary, 5, u'-'},
+      {u"(&hff)e+1", false, std::nullopt, 0, 0},
+      {u"&h1e+1*2", false, Kind::Binary, 7, u'*'},
       {u"2*-3", false, Kind::Binary, 3, u'-'},
       {u"(1*2", false, std::nullopt, 0, 0},
       {u"1*2)", false, std::nullopt, 0, 0},
@@ -79,24 +85,37 @@ void ExpectSameAnswers(const std::u16string& source, const OperatorIndex& index,
   EXPECT_EQ(scanned.match->symbol, indexed.match->symbol);
 }
 
-// The index must give the scans' answer for every slice, with and without the leading "0".
-TEST(OperatorIndexTest, AgreesWithTheScansOnEverySlice) {
-  std::mt19937 generator(4242);
-  const std::u16string alphabet = u"1e+-*/%^()((()))";
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-  for (int round = 0; round < 300; ++round) {
-    std::u16string source;
-    const std::size_t length = 1 + round % 40;
-    for (std::size_t i = 0; i < length; ++i)
-      source += alphabet[pick(generator)];
-    const OperatorIndex index(source);
-    for (std::uint32_t offset = 0; offset <= source.size(); ++offset) {
-      for (std::uint32_t size = 0; offset + size <= source.size(); ++size) {
-        for (bool zeroPrefix : {false, true}) {
-          ExpectSameAnswers(source, index, TextSlice{0, offset, size, zeroPrefix});
-        }
+void ExpectSameAnswersOnEverySlice(const std::u16string& source) {
+  SCOPED_TRACE(std::string(source.begin(), source.end()));
+  const OperatorIndex index(source);
+  for (std::uint32_t offset = 0; offset <= source.size(); ++offset) {
+    for (std::uint32_t size = 0; offset + size <= source.size(); ++size) {
+      for (bool zeroPrefix : {false, true}) {
+        ExpectSameAnswers(source, index, TextSlice{0, offset, size, zeroPrefix});
       }
     }
+  }
+}
+
+// The index must give the scans' answer for every slice, with and without the leading "0".
+// Only a lower-case "e" makes the "+" after it an exponent's sign; "E" and the letters of radix
+// literals, as the evaluator's rewritten texts hold them, must be passed over alike.
+TEST(OperatorIndexTest, AgreesWithTheScansOnEverySlice) {
+  std::mt19937 generator(4242);
+  for (const std::u16string alphabet : {u"1e+-*/%^()((()))", u"1eE&h09f+-*/%^()"}) {
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (int round = 0; round < 300; ++round) {
+      std::u16string source;
+      const std::size_t length = 1 + round % 40;
+      for (std::size_t i = 0; i < length; ++i)
+        source += alphabet[pick(generator)];
+      ExpectSameAnswersOnEverySlice(source);
+    }
+  }
+  for (const std::u16string source :
+       {u"&h1E+2", u"1E+5-&hE", u"(&hff)e+1", u"1e+5-1E+5", u"&h1e+1*2", u"2^1E+15+e+1",
+        u"(1e+2)E+3", u"&o7e+(1)", u"+e+1", u"-E+1", u"e++1", u"1E++-2"}) {
+    ExpectSameAnswersOnEverySlice(source);
   }
 }
 

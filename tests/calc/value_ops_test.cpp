@@ -20,6 +20,7 @@ namespace {
 constexpr std::int64_t kCurrencyMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kCurrencyMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int32_t kLongMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kLongMax = std::numeric_limits<std::int32_t>::max();
 constexpr float kSingleMax = std::numeric_limits<float>::max();
 
 Value Integer(std::int16_t v) {
@@ -139,9 +140,21 @@ TEST(AddTest, NullWins) {
                      });
 }
 
+// A result at a kind's limit keeps the kind; one past moves up (Currency has no kind above).
 TEST(AddTest, OverflowMovesUpOneKind) {
   ExpectResults(Add,
                 {
+                    {Integer(32766), Integer(1), Integer(32767)},
+                    {Integer(32767), Integer(1), Long(32768)},
+                    {Integer(-32767), Integer(-1), Integer(-32768)},
+                    {Integer(-32768), Integer(-1), Long(-32769)},
+                    {Long(kLongMax - 1), Integer(1), Long(kLongMax)},
+                    {Long(kLongMax), Integer(1), Double(2147483648.0)},
+                    {Long(kLongMin + 1), Boolean(true), Long(kLongMin)},
+                    {Long(kLongMin), Boolean(true), Double(-2147483649.0)},
+                    {Cy(kCurrencyMax - 1), Cy(1), Cy(kCurrencyMax)},
+                    {Cy(kCurrencyMin + 1), Cy(-1), Cy(kCurrencyMin)},
+                    {Cy(kCurrencyMax - 50000), Integer(5), Cy(kCurrencyMax)},
                     {Integer(32767), Integer(32767), Long(65534)},
                     {Integer(-32768), Boolean(true), Long(-32769)},
                     {Long(2147483647), Long(2147483647), Double(4294967294)},
@@ -156,6 +169,8 @@ TEST(AddTest, Errors) {
   ExpectErrors(Add, {
                         {Cy(kCurrencyMax), Cy(1), ErrorNumber::Overflow},
                         {Cy(kCurrencyMin), Cy(-1), ErrorNumber::Overflow},
+                        {Cy(kCurrencyMax - 49999), Integer(5), ErrorNumber::Overflow},
+                        {Cy(kCurrencyMin + 9999), Boolean(true), ErrorNumber::Overflow},
                         {Cy(0), Double(1e300), ErrorNumber::Overflow},
                         {Double(1.7e308), Double(1.7e308), ErrorNumber::Overflow},
                         {Text(u"abc"), Integer(1), ErrorNumber::TypeMismatch},
@@ -173,8 +188,17 @@ TEST(SubtractTest, ResultKinds) {
                               {Long(5), Boolean(true), Long(6)},
                               {Integer(5), Boolean(true), Integer(6)},
                               {Value(), Value(), Integer(0)},
+                              {Integer(-32767), Integer(1), Integer(-32768)},
                               {Integer(-32768), Integer(1), Long(-32769)},
+                              {Integer(32766), Integer(-1), Integer(32767)},
+                              {Integer(32767), Integer(-1), Long(32768)},
+                              {Long(kLongMin + 1), Integer(1), Long(kLongMin)},
                               {Long(kLongMin), Integer(1), Double(-2147483649.0)},
+                              {Long(kLongMax - 1), Integer(-1), Long(kLongMax)},
+                              {Long(kLongMax), Integer(-1), Double(2147483648.0)},
+                              {Cy(kCurrencyMin + 1), Cy(1), Cy(kCurrencyMin)},
+                              {Cy(kCurrencyMax - 1), Cy(-1), Cy(kCurrencyMax)},
+                              {Cy(-1), Cy(kCurrencyMax), Cy(kCurrencyMin)},
                               {Value::Null(), Integer(1), Value::Null()},
                           });
 }
@@ -184,6 +208,7 @@ TEST(SubtractTest, Errors) {
                              {Cy(kCurrencyMin), Cy(1), ErrorNumber::Overflow},
                              {Cy(kCurrencyMax), Cy(-1), ErrorNumber::Overflow},
                              {Cy(0), Cy(kCurrencyMin), ErrorNumber::Overflow},
+                             {Cy(-2), Cy(kCurrencyMax), ErrorNumber::Overflow},
                              {Double(-1.7e308), Double(1.7e308), ErrorNumber::Overflow},
                              {Integer(1), Text(u"x"), ErrorNumber::TypeMismatch},
                          });
@@ -213,7 +238,14 @@ TEST(MultiplyTest, ResultKindsRankDoubleAboveCurrency) {
 
 TEST(MultiplyTest, OverflowMovesUpOneKind) {
   ExpectResults(Multiply, {
+                              {Integer(7), Integer(4681), Integer(32767)},
+                              {Integer(128), Integer(256), Long(32768)},
+                              {Integer(-128), Integer(256), Integer(-32768)},
+                              {Integer(-32768), Integer(-1), Long(32768)},
                               {Integer(32767), Integer(32767), Long(1073676289)},
+                              {Long(-65536), Long(32768), Long(kLongMin)},
+                              {Long(65536), Long(32768), Double(2147483648.0)},
+                              {Long(kLongMin), Integer(-1), Double(2147483648.0)},
                               {Long(65536), Long(65536), Double(4294967296.0)},
                               {Long(kLongMin), Long(kLongMin), Double(4611686018427387904.0)},
                               {Single(1e30f), Single(1e30f), Double(double{1e30f} * 1e30f)},
@@ -233,6 +265,8 @@ TEST(MultiplyTest, CurrencyProductRoundsTiesToEven) {
                               {Cy(kCurrencyMin), Cy(10000), Cy(kCurrencyMin)},
                               {Cy(kCurrencyMax), Cy(-10000), Cy(-kCurrencyMax)},
                               {Cy(kCurrencyMin), Cy(5000), Cy(kCurrencyMin / 2)},
+                              // 2^63 / 16 times 16: the negative side reaches one further.
+                              {Cy(-576460752303423488), Cy(160000), Cy(kCurrencyMin)},
                           });
 }
 
@@ -242,6 +276,9 @@ TEST(MultiplyTest, Errors) {
                              {Cy(kCurrencyMin), Cy(-10000), ErrorNumber::Overflow},
                              {Cy(kCurrencyMax), Cy(kCurrencyMax), ErrorNumber::Overflow},
                              {Cy(kCurrencyMin), Cy(kCurrencyMin), ErrorNumber::Overflow},
+                             {Cy(576460752303423488), Cy(160000), ErrorNumber::Overflow},
+                             // (2^63 + 1) / 27 times 27: one unit past the negative limit.
+                             {Cy(-341606371735362067), Cy(270000), ErrorNumber::Overflow},
                              {Double(1e200), Double(1e200), ErrorNumber::Overflow},
                              {Text(u"2x"), Integer(1), ErrorNumber::TypeMismatch},
                          });

@@ -5,6 +5,7 @@
 #include "support/expect_error.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -50,7 +51,10 @@ TEST(FormatSignificantTest, DoubleWithFifteenDigits) {
                         {1.4142135623730951, "1.4142135623731"},
                         {1e14, "100000000000000"},
                         {999999999999999, "999999999999999"},
+                        {999999999999999.4, "999999999999999"},
                         {1e15, "1E+15"},
+                        {-1e15, "-1E+15"},
+                        {1234567890123456, "1.23456789012346E+15"},
                         {123456789012345678.0, "1.23456789012346E+17"},
                         {1.5e-7, "0.00000015"},
                         {1e-14, "0.00000000000001"},
@@ -62,6 +66,11 @@ TEST(FormatSignificantTest, DoubleWithFifteenDigits) {
                         {-0.5, "-0.5"},
                         {-0.0, "0"},
                         {0.0001, "0.0001"},
+                        // Fixed down to an exponent of -4, whatever the number of digits.
+                        {1.23456789012345e-4, "0.000123456789012345"},
+                        {-1.23456789012345e-4, "-0.000123456789012345"},
+                        {1.23456789012345e-5, "1.23456789012345E-05"},
+                        {9.99999999999999e-5, "9.99999999999999E-05"},
                         {-123.456, "-123.456"},
                         {100, "100"},
                     });
@@ -70,6 +79,7 @@ TEST(FormatSignificantTest, DoubleWithFifteenDigits) {
 TEST(FormatSignificantTest, SmallNumbersGoBackToFixedWhileShort) {
   ExpectFormats(15, {
                         {1e-5, "0.00001"},
+                        {1.5e-5, "0.000015"},
                         {5.6789e-11, "0.000000000056789"},
                         {5.6789e-12, "5.6789E-12"},
                         {1e-15, "1E-15"},
@@ -91,7 +101,9 @@ TEST(FormatSignificantTest, SingleWithSevenDigits) {
       {1.0f / 3, "0.3333333"}, {2.0f / 3, "0.6666667"},         {12345678.0f, "1.234568E+07"},
       {1e7f, "1E+07"},         {1.25e-6f, "1.25E-06"},          {5e-6f, "0.000005"},
       {0.1f, "0.1"},           {654322.25f, "654322.3"},        {-654322.25f, "-654322.3"},
-      {9999999.0f, "9999999"}, {3.4028235e38f, "3.402823E+38"},
+      {9999999.0f, "9999999"}, {3.4028235e38f, "3.402823E+38"}, {-1e7f, "-1E+07"},
+      {1234567.0f, "1234567"}, {1.234567e-4f, "0.0001234567"},  {1.234567e-5f, "1.234567E-05"},
+      {1e-5f, "0.00001"},      {1.5e-6f, "0.0000015"},          {1e-7f, "1E-07"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Narrow(ToText(Value::Single(c.value))), c.expected) << Shortest(c.value);
@@ -173,6 +185,7 @@ void ExpectParses(const std::vector<ParseCase>& cases) {
       continue;
     }
     EXPECT_EQ(result, c.expected) << Shortest(result);
+    EXPECT_EQ(std::signbit(result), std::signbit(c.expected)) << Shortest(result);
   }
 }
 
@@ -210,6 +223,22 @@ TEST(ParseNumberTest, AcceptedForms) {
       {u"0.1", 0.1},
       {u"007", 7},
   });
+}
+
+// A negated zero is a plain zero, so nothing downstream ever holds a negative zero from a text.
+TEST(ParseNumberTest, NegativeZeroIsAPlainZero) {
+  ExpectParses({
+      {u"-0", 0},
+      {u"-0.0", 0},
+      {u"- 0", 0},
+      {u"-.0", 0},
+      {u"0-", 0},
+      {u"(0)", 0},
+      {u"-0e5", 0},
+      {u"-$0", 0},
+      {u"-0,000", 0},
+  });
+  EXPECT_EQ(ToText(Value::Double(ParseNumber(u"-0"))), u"0");
 }
 
 TEST(ParseNumberTest, PrefixedNumbersUseTheBitPatternRule) {

@@ -61,13 +61,14 @@ TEST_P(StoreNames, AcceptsOnlyStorableNames) {
   EXPECT_EQ(Read(u"pi"), u"Double 3.141592654");
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, StoreNames,
-                         ::testing::Values(NameCase{u"x", true}, NameCase{u"x1", true},
-                                           NameCase{u"ans", true}, NameCase{u"abc123", true},
-                                           NameCase{u"x0", false}, NameCase{u"pi", false},
-                                           NameCase{u"PI", false}, NameCase{u" pi ", false},
-                                           NameCase{u"X", false}, NameCase{u"a b", false},
-                                           NameCase{u"a_b", false}, NameCase{u"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, StoreNames,
+    ::testing::Values(NameCase{u"x", true}, NameCase{u"x1", true}, NameCase{u"ans", true},
+                      NameCase{u"abc123", true}, NameCase{u"x0", false}, NameCase{u"pi", false},
+                      NameCase{u"PI", false}, NameCase{u" pi ", false}, NameCase{u"X", false},
+                      NameCase{u"a b", false}, NameCase{u"a_b", false}, NameCase{u"", false},
+                      NameCase{u"   ", false}, NameCase{u" x", false}, NameCase{u"x ", false},
+                      NameCase{u"Pi", false}, NameCase{u"ANS", false}, NameCase{u" ans", false}));
 
 TEST_F(VariableTableTest, StoresCopiesAndReadsThemBack) {
   Value five = Value::Double(5);

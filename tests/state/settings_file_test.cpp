@@ -64,32 +64,49 @@ TEST(SettingsFileTest, WritesTheFiveHundredSixteenLinesOfTheFormat) {
 TEST(SettingsFileTest, RoundTripKeepsGeometryBaseNamesAndValues) {
   struct Case {
     Value written;
+    std::string line;
     VarKind readKind;
     std::u16string text;
   };
+  // Whole numbers read back as the smallest of Integer, Long and Double that holds them.
   const Case cases[] = {
-      {Value::Integer(-5), VarKind::Integer, u"-5"},
-      {Value::Long(100000), VarKind::Long, u"100000"},
-      {Value::Double(1.0 / 3), VarKind::Double, u"0.333333333333333"},
-      {Value::Double(-0.25), VarKind::Double, u"-0.25"},
-      {Value::Double(1e15), VarKind::Double, u"1E+15"},
-      {Value::Double(-1.5e-300), VarKind::Double, u"-1.5E-300"},
-      {Value::Double(12), VarKind::Integer, u"12"},
-      {Value::Double(4294967296.0), VarKind::Double, u"4294967296"},
-      {Value::Single(0.1f), VarKind::Double, u"0.1"},
-      {Value::FromCurrency(Currency{-9223372036854775807}), VarKind::Double, u"-922337203685478"},
-      {Value::FromCurrency(Currency{12345}), VarKind::Double, u"1.2345"},
-      {Value::String(u"text, with comma"), VarKind::String, u"text, with comma"},
-      {Value::String(u""), VarKind::String, u""},
-      {Value::Empty(), VarKind::Empty, u""},
-      {Value::Boolean(true), VarKind::Boolean, u"True"},
+      {Value::Integer(-5), "-5", VarKind::Integer, u"-5"},
+      {Value::Integer(32767), "32767", VarKind::Integer, u"32767"},
+      {Value::Integer(-32768), "-32768", VarKind::Integer, u"-32768"},
+      {Value::Long(32768), "32768", VarKind::Long, u"32768"},
+      {Value::Long(-32769), "-32769", VarKind::Long, u"-32769"},
+      {Value::Long(100000), "100000", VarKind::Long, u"100000"},
+      {Value::Long(2147483647), "2147483647", VarKind::Long, u"2147483647"},
+      {Value::Long(-2147483647 - 1), "-2147483648", VarKind::Long, u"-2147483648"},
+      {Value::Double(2147483648.0), "2147483648", VarKind::Double, u"2147483648"},
+      {Value::Double(-2147483649.0), "-2147483649", VarKind::Double, u"-2147483649"},
+      {Value::Double(1.0 / 3), "0.333333333333333", VarKind::Double, u"0.333333333333333"},
+      {Value::Double(-0.25), "-0.25", VarKind::Double, u"-0.25"},
+      {Value::Double(1e15), "1E+15", VarKind::Double, u"1E+15"},
+      {Value::Double(-1.5e-300), "-1.5E-300", VarKind::Double, u"-1.5E-300"},
+      {Value::Double(12), "12", VarKind::Integer, u"12"},
+      {Value::Double(4294967296.0), "4294967296", VarKind::Double, u"4294967296"},
+      {Value::Single(0.1f), "0.1", VarKind::Double, u"0.1"},
+      {Value::FromCurrency(Currency{-9223372036854775807}), "-922337203685477.5807",
+       VarKind::Double, u"-922337203685478"},
+      {Value::FromCurrency(Currency{12345}), "1.2345", VarKind::Double, u"1.2345"},
+      {Value::String(u"text, with comma"), "\"text, with comma\"", VarKind::String,
+       u"text, with comma"},
+      {Value::String(u""), "\"\"", VarKind::String, u""},
+      {Value::Empty(), "", VarKind::Empty, u""},
+      {Value::Boolean(true), "#TRUE#", VarKind::Boolean, u"True"},
+      {Value::Boolean(false), "#FALSE#", VarKind::Boolean, u"False"},
+      {Value::Null(), "#NULL#", VarKind::Null, u""},
   };
   Table table = modState::FirstRunTable();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     table[i + 2] =
         VarEntry{u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i)), cases[i].written};
   }
-  const StoredSettings read = Read(Write({40000, 2790, -70000, 2265}, u"h", table));
+  const std::string bytes = Write({40000, 2790, -70000, 2265}, u"h", table);
+  const std::vector<std::string> lines = Lines(bytes);
+  ASSERT_EQ(lines.size(), 516u);
+  const StoredSettings read = Read(bytes);
   EXPECT_EQ(read.geometry[0], 40000);  // beyond 16 bits is kept
   EXPECT_EQ(read.geometry[1], 2790);
   EXPECT_EQ(read.geometry[2], -70000);
@@ -100,6 +117,7 @@ TEST(SettingsFileTest, RoundTripKeepsGeometryBaseNamesAndValues) {
   EXPECT_EQ(Describe(read.varTable[1].value), "Double 3.141592654");
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const VarEntry& entry = read.varTable[i + 2];
+    EXPECT_EQ(lines[4 + 2 * (i + 2) + 1], cases[i].line) << i;
     EXPECT_EQ(entry.name, table[i + 2].name);
     EXPECT_EQ(entry.value.Kind(), cases[i].readKind) << i;
     EXPECT_EQ(entry.value.IsNull() ? u"" : ToText(entry.value), cases[i].text) << i;
@@ -135,6 +153,10 @@ struct MalformedCase {
   std::u16string thirdName;
   std::string thirdValue;
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class MalformedFiles : public ::testing::TestWithParam<MalformedCase> {};
 
@@ -216,6 +238,50 @@ INSTANTIATE_TEST_SUITE_P(
                       u"h",
                       u"ans",
                       "Integer 9",
+                      u"",
+                      "Integer 0"},
+        // The limit counts the line's bytes without its end.
+        MalformedCase{"a line of exactly the limit",
+                      "1\r\n2,3\r\n4\r\n\"h\"\r\n\"ans\"\r\n" + std::string((1 << 20) - 1, '0') +
+                          "7\r\n\"pi\"\r\n3\r\n\"w\"\r\n",
+                      {1, 2, 3, 4},
+                      u"h",
+                      u"ans",
+                      "Integer 7",
+                      u"w",
+                      "Integer 0"},
+        MalformedCase{"a line one byte over the limit",
+                      "1\r\n2,3\r\n4\r\n\"h\"\r\n\"ans\"\r\n" + std::string(1 << 20, '0') +
+                          "7\r\n\"pi\"\r\n3\r\n\"w\"\r\n",
+                      {1, 2, 3, 4},
+                      u"h",
+                      u"ans",
+                      "Integer 0",
+                      u"w",
+                      "Integer 0"},
+        MalformedCase{"a blank name line",
+                      "1\r\n2,3\r\n4\r\n\"d\"\r\n\r\n5\r\n\"pi\"\r\n3\r\n\r\n6\r\n",
+                      {1, 2, 3, 4},
+                      u"d",
+                      u"ans",
+                      "Integer 5",
+                      u"",
+                      "Integer 6"},
+        // Geometry that is not whole rounds half away from zero.
+        MalformedCase{"geometry with halves",
+                      "2.5\r\n-2.5,0.5\r\n1.5\r\n",
+                      {3, -3, 1, 2},
+                      u"d",
+                      u"ans",
+                      "Integer 0",
+                      u"",
+                      "Integer 0"},
+        MalformedCase{"geometry with other fractions and forms",
+                      "-0.5\r\n1e3,2.4999\r\n+7.75\r\n",
+                      {-1, 1000, 2, 8},
+                      u"d",
+                      u"ans",
+                      "Integer 0",
                       u"",
                       "Integer 0"},
         MalformedCase{"an unclosed quote",
