@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only when some are missing.
+# Installs the Debian packages that building and the whole test command need, only when some are
+# missing.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev fonts-ipafont-gothic
-  clang libclang-rt-14-dev xvfb xdotool python3 libxcb1-dev)
+packages=(
+  # building
+  cmake g++ make qt6-base-dev libgl-dev libxcb1-dev fonts-ipafont-gothic
+  # tests and benchmarks
+  libgtest-dev googletest libbenchmark-dev python3
+  # the real window under an X server of its own
+  xvfb xdotool
+  # format and static checks
+  clang-format-14 clang-tidy-14
+  # fuzzing
+  clang libclang-rt-14-dev
+  # the core cross-built for Windows and run under wine
+  g++-mingw-w64-x86-64-posix wine wine64
+  # the package check
+  dpkg-dev
+)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,24 +1,53 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: once optimised with warnings as errors, once
-# under AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes each libFuzzer target for
-# a minute.
+# Builds everything and runs the whole test suite: the format and clang-tidy checks, the suite
+# optimised with warnings as errors, the Debian package, the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the core and its tests cross-built for Windows and run under wine,
+# and a minute of fuzzing for each libFuzzer target. The configurations are the presets in
+# CMakePresets.json. Each stage prints how long it took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
 
-run_suite() {
-  local build=$1
-  shift
-  cmake -S "$root" -B "$build" "$@"
-  cmake --build "$build" --parallel "$jobs"
-  ctest --test-dir "$build" --output-on-failure --no-tests=error --parallel "$jobs"
+stage_name=""
+stage_start=0
+stage() {
+  finish_stage
+  stage_name=$1
+  stage_start=$SECONDS
+  echo "== $stage_name"
+}
+finish_stage() {
+  if [[ -n "$stage_name" ]]; then
+    echo "-- $stage_name: $((SECONDS - stage_start)) s"
+  fi
 }
 
-echo "== Release build, warnings as errors"
-run_suite "$root/build/test-release" -DCMAKE_BUILD_TYPE=Release -DKALVORO_WERROR=ON
+run_preset() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" --parallel "$jobs"
+  ctest --preset "$1" --parallel "$jobs"
+}
 
-echo "== Debian package"
+stage "Format (clang-format-14)"
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+clang-format-14 --dry-run --Werror "${sources[@]}"
+echo "format: ${#sources[@]} files clean"
+
+stage "Release build, warnings as errors"
+run_preset release
+
+stage "clang-tidy (clang-tidy-14, release configuration)"
+mapfile -t core_sources < <(git ls-files 'src/*.cpp')
+run-clang-tidy-14 -p build/test-release -j "$jobs" -quiet "${core_sources[@]/#/$root/}" >build/test-tidy.log 2>&1 || {
+  grep -E "(error|warning):" build/test-tidy.log | sort -u
+  echo "clang-tidy found problems"
+  exit 1
+}
+echo "clang-tidy: ${#core_sources[@]} files clean"
+
+stage "Debian package"
 release="$root/build/test-release"
 (cd "$release" && rm -f kalvoro_*.deb && cpack -G DEB >/dev/null)
 unpacked=$(mktemp -d)
@@ -32,17 +61,16 @@ answer=$(printf 'eval 6*7\n' | "$unpacked/usr/bin/kalvoro-headless")
 [[ "$answer" == '{"kind":"Double","text":"42"}' ]] || { echo "packaged runner: $answer"; exit 1; }
 echo "package: 1 passed, 0 failed"
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite "$root/build/test-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVORO_WERROR=ON \
-  -DKALVORO_SANITIZE=ON -DKALVORO_BUILD_BENCH=OFF
+stage "AddressSanitizer and UndefinedBehaviorSanitizer"
+run_preset sanitize
 
-echo "== Fuzzing, 60 seconds a target"
-fuzz="$root/build/fuzz"
-CXX=clang++ cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVORO_WERROR=ON \
-  -DKALVORO_BUILD_FUZZ=ON -DKALVORO_BUILD_QT=OFF -DKALVORO_BUILD_TESTS=OFF -DKALVORO_BUILD_BENCH=OFF
-cmake --build "$fuzz" --parallel "$jobs"
+stage "Windows cross build (mingw-w64), tests under wine"
+run_preset mingw
+
+stage "Fuzzing, 60 seconds a target"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --parallel "$jobs"
+fuzz="$root/build/test-fuzz"
 targets=(evaluate settings_reader key_stream)
 pids=()
 for target in "${targets[@]}"; do
@@ -67,3 +95,4 @@ for i in "${!pids[@]}"; do
 done
 echo "fuzz: $passed passed, $failed failed"
 ((failed == 0))
+finish_stage

@@ -1,0 +1,18 @@
+# Cross-builds the standard C++ core and its tests for 64-bit Windows with mingw-w64 (the POSIX
+# thread model, which std::thread and friends need). The programs are linked statically so that
+# they run under wine without the toolchain's runtime libraries on its path.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+find_program(KALVORO_WINE wine)
+if(KALVORO_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KALVORO_WINE})
+endif()
