@@ -111,10 +111,7 @@ Value Combine(Operation operation, const Value& left, const Value& right) {
     case Operation::Power:
       return Power(left, right);
     case Operation::Divide:
-      // No division by a value equal to the Integer 0: a zero of any numeric kind, Empty or False
-      // gives Null here. A String "0" is no match for a number; Divide refuses it, and the trap
-      // makes that error Null too, so every zero divisor ends as Null.
-      if (EqualsZero(right)) return Value::Null();
+      // A zero divisor of any kind makes Divide raise, and the call's trap turns that into Null.
       return Divide(left, right);
     default:
       return Value::Null();
