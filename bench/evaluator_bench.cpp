@@ -27,9 +27,7 @@ class Calculator {
     calc_ = std::make_unique<kalvoro::modCalc>(*state_);
   }
   kalvoro::modCalc& Calc() { return *calc_; }
-  void EndStatement() {
-    calc_->trace.EndStatement();
-  }
+  void EndStatement() { calc_->trace.EndStatement(); }
 
  private:
   std::unique_ptr<kalvoro::modState> state_;

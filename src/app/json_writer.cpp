@@ -1,6 +1,7 @@
 #include "app/json_writer.h"
 
 #include <sstream>
+#include <string_view>
 
 #include "state/utf8.h"
 
@@ -14,6 +15,24 @@ void AppendEscape(std::string& out, char16_t unit) {
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4)
     out.push_back(kHex[(unit >> shift) & 0xF]);
+}
+
+// The escapes JSON names; empty for every other unit.
+std::string_view NamedEscape(char16_t unit) {
+  switch (unit) {
+    case u'"':
+      return "\\\"";
+    case u'\\':
+      return "\\\\";
+    case u'\r':
+      return "\\r";
+    case u'\n':
+      return "\\n";
+    case u'\t':
+      return "\\t";
+    default:
+      return {};
+  }
 }
 
 }  // namespace
@@ -41,21 +60,12 @@ void JsonStringWriter::Append(std::u16string_view piece) {
       continue;
     }
     FlushPendingSurrogate();
+    const bool loneLowSurrogate = unit >= 0xDC00 && unit <= 0xDFFF;
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       pendingHigh_ = unit;
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      AppendEscape(buffer_, unit);
-    } else if (unit == u'"') {
-      buffer_ += "\\\"";
-    } else if (unit == u'\\') {
-      buffer_ += "\\\\";
-    } else if (unit == u'\r') {
-      buffer_ += "\\r";
-    } else if (unit == u'\n') {
-      buffer_ += "\\n";
-    } else if (unit == u'\t') {
-      buffer_ += "\\t";
-    } else if (unit < 0x20) {
+    } else if (const std::string_view named = NamedEscape(unit); !named.empty()) {
+      buffer_ += named;
+    } else if (loneLowSurrogate || unit < 0x20) {
       AppendEscape(buffer_, unit);
     } else {
       AppendUtf8(buffer_, unit);

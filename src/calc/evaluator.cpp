@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/operator_search.h"
@@ -305,7 +306,7 @@ Value modCalc::EvaluateOnStack(std::u16string_view text, std::int16_t depth) {
         }
         case Frame::Stage::AwaitLeft:
           // Both sides are always evaluated, left first, even when the left one failed.
-          frame.left = std::move(delivered);
+          frame.left = std::exchange(delivered, Value());
           frame.stage = Frame::Stage::AwaitRight;
           child = frame.right;
           break;

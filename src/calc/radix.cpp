@@ -28,7 +28,8 @@ std::u16string_view DigitsBeforePoint(std::u16string_view leaf) {
 double HexadecimalSum(std::u16string_view digits) {
   double sum = 0;
   double weightExponent = 0;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+  // From the last digit; see EvaluationTrace::ForEachPiece on views::reverse.
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {  // NOLINT(modernize-loop-convert)
     const double weight = std::pow(16.0, weightExponent);
     if (std::isinf(weight)) Raise(ErrorNumber::Overflow);
     sum += HexDigitValue(*it) * weight;

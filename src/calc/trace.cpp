@@ -42,7 +42,9 @@ void EvaluationTrace::WriteSeparator() {
 }
 
 void EvaluationTrace::ForEachPiece(const std::function<void(std::u16string_view)>& sink) const {
-  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+  // Newest first. (A range-for over views::reverse would do, but clang 14 cannot compile it
+  // against libstdc++ 12.)
+  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {  // NOLINT(modernize-loop-convert)
     if (it->count != 0) {
       sink(Digits(it->count));
       sink(kFieldSeparator);

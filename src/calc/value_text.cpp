@@ -90,9 +90,10 @@ std::string FixedLayout(const std::string& digits, int exponent) {
     return text + digits;
   }
   if (count <= exponent + 1) {
-    return digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+    const int zeros = exponent + 1 - count;
+    return digits + std::string(static_cast<std::size_t>(zeros), '0');
   }
-  const auto point = static_cast<std::size_t>(exponent + 1);
+  const auto point = static_cast<std::size_t>(exponent) + 1;
   return digits.substr(0, point) + '.' + digits.substr(point);
 }
 

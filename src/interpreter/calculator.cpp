@@ -25,7 +25,7 @@ CalculatorView Calculator::View() const {
 }
 
 Value Calculator::Evaluate(std::u16string_view text) {
-  const Value result = calc_.Evaluate(text, 1);
+  Value result = calc_.Evaluate(text, 1);
   calc_.trace.EndStatement();
   return result;
 }

@@ -35,7 +35,7 @@ bool IsNameCharacter(char16_t c) {
 }
 
 // Leading zeros up to a whole number of groups.
-std::u16string PadToMultiple(std::u16string digits, std::size_t multiple) {
+std::u16string PadToMultiple(const std::u16string& digits, std::size_t multiple) {
   const std::size_t missing = (multiple - digits.size() % multiple) % multiple;
   return std::u16string(missing, u'0') + digits;
 }

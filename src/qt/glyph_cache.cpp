@@ -20,7 +20,7 @@ QString GlyphCache::ChooseFamily() {
   };
   const QStringList families = QFontDatabase::families();
   for (const char16_t* candidate : kCandidates) {
-    const QString name = QString::fromUtf16(candidate);
+    QString name = QString::fromUtf16(candidate);
     if (families.contains(name, Qt::CaseInsensitive)) return name;
   }
   return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();

@@ -58,7 +58,7 @@ void modBoard::RedrawBoard() {
   const int width = screen_.Columns();
   const std::span<const std::int16_t> cells(screen_.Cells());
   for (int row = 0; row < screen_.Rows(); ++row) {
-    window_.DrawCells({0, row}, cells.subspan(static_cast<std::size_t>(row * width),
+    window_.DrawCells({0, row}, cells.subspan(static_cast<std::size_t>(row) * width,
                                               static_cast<std::size_t>(width)));
     // The label is written once a cell, as drawing cell by cell would.
     for (int column = 0; column < width; ++column)

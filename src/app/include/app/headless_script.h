@@ -35,7 +35,7 @@ class HeadlessScript {
   struct Line;
 
   // False after a bad line, which has been reported.
-  bool RunLine(std::string_view line, long lineNumber);
+  bool RunLine(std::string_view text, long lineNumber);
   bool RunCommand(const Line& line);
   bool Fail(const Line& line, std::string_view message);
 

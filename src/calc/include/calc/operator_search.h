@@ -69,7 +69,9 @@ class OperatorIndex {
   struct Candidate {
     std::int32_t balance;  // suffix balance at the candidate
     std::uint32_t index;
-    friend auto operator<=>(const Candidate&, const Candidate&) = default;
+    // clang-tidy 14 takes the 0 that a defaulted comparison compares with for a null pointer.
+    friend auto operator<=>(const Candidate&,
+                            const Candidate&) = default;  // NOLINT(modernize-use-nullptr)
   };
 
   // The rightmost candidate of a level within [first, last] whose suffix balance is `balance`.

@@ -67,9 +67,8 @@ class CalculatorView {
  private:
   friend class Calculator;
   CalculatorView(const Board& board, const frmCalc& form, const modCursor& cursor,
-                 const modState& variables,
-                 const EvaluationTrace& trace, const watch& debugWindow, const ResultOutput& output,
-                 const WindowFrame& window)
+                 const modState& variables, const EvaluationTrace& trace, const watch& debugWindow,
+                 const ResultOutput& output, const WindowFrame& window)
       : board_(board),
         form_(form),
         cursor_(cursor),

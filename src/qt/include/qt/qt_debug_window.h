@@ -13,8 +13,8 @@
 #include <memory>
 #include <utility>
 
-#include "debugwin/watch.h"
 #include "debugwin/debug_window_host.h"
+#include "debugwin/watch.h"
 
 class QLabel;
 class QLineEdit;

@@ -23,8 +23,7 @@ struct StoredSettings {
 
 constexpr int kSettingsLineCount = 516;
 
-void WriteSettings(std::ostream& out, const WindowGeometry& geometry,
-                   std::u16string_view radixMode,
+void WriteSettings(std::ostream& out, const WindowGeometry& geometry, std::u16string_view radixMode,
                    const std::array<VarEntry, modState::kEntryCount>& varTable);
 
 // Reads whatever of the file can be read: fewer lines, junk or a field that is no number leave
