@@ -10,9 +10,10 @@ namespace {
 constexpr std::int16_t kBackspace = 8;
 constexpr std::int16_t kEnter = 13;
 
+// A negative code becomes a unit from 0x8000 up, which is no operator.
 bool IsOperatorKey(std::int16_t key) {
-  return key >= 0 && std::u16string_view(u"/*+-%^").find(static_cast<char16_t>(key)) !=
-                         std::u16string_view::npos;
+  return std::u16string_view(u"/*+-%^").find(static_cast<char16_t>(key)) !=
+         std::u16string_view::npos;
 }
 
 }  // namespace
@@ -36,17 +37,13 @@ void KeyDispatch::HandleKey(std::int16_t key) {
 }
 
 void KeyDispatch::ErrorPath() {
-  try {
-    output_.ForgetResult();
-    screen_.board.PrintText(u" EX Error");
-    screen_.form.SetTimerEnabled(true);
-    screen_.cells.SetResultShown(false);
-    screen_.board.NewLine();
-  } catch (const RuntimeError&) {
-    // A whole board cannot fail here; should one ever, the key is dropped rather than the
-    // program.
-    screen_.cells.SetResultShown(false);
-  }
+  // Nothing here can raise: it writes only at the cursor and moves it by whole rows, and the
+  // board keeps the cursor on the grid whatever the cells hold.
+  output_.ForgetResult();
+  screen_.board.PrintText(u" EX Error");
+  screen_.form.SetTimerEnabled(true);
+  screen_.cells.SetResultShown(false);
+  screen_.board.NewLine();
 }
 
 void KeyDispatch::Backspace() {

@@ -16,13 +16,6 @@ char16_t LowerCaseLetter(char16_t c) {
   return c;
 }
 
-std::u16string Trim(std::u16string_view text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(u' ');
-  return std::u16string(text.substr(first, last - first + 1));
-}
-
 }  // namespace
 
 std::u16string LowerCase(std::u16string_view text) {
@@ -48,7 +41,7 @@ std::u16string ReadLogicalLine(const Board& screen) {
     const auto c = static_cast<char16_t>(screen.Cell(i));
     if (c != u' ') text.push_back(c);
   }
-  return LowerCase(Trim(text));
+  return LowerCase(text);
 }
 
 std::int16_t ClassifyLine(std::u16string& text) {

@@ -48,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{u"1x=5\r", {Row(u"1x=5"), Row(u" Valiable name Error"), Row(u""), Row(u"")}},
         OutputCase{u"sin=1\r", {Row(u"sin=1"), Row(u" Variable name Error"), Row(u""), Row(u"")}},
         OutputCase{u"&hff=1\r", {Row(u"&hff=1"), Row(u" Variable name Error"), Row(u""), Row(u"")}},
+        // Every radix prefix is reserved, whatever follows it.
+        OutputCase{u"&h1=1\r", {Row(u"&h1=1"), Row(u" Variable name Error"), Row(u""), Row(u"")}},
+        OutputCase{u"&o7=1\r", {Row(u"&o7=1"), Row(u" Variable name Error"), Row(u""), Row(u"")}},
+        OutputCase{u"&d1=1\r", {Row(u"&d1=1"), Row(u" Variable name Error"), Row(u""), Row(u"")}},
+        OutputCase{u"&b1=1\r", {Row(u"&b1=1"), Row(u" Variable name Error"), Row(u""), Row(u"")}},
         OutputCase{u"clear=1\r",
                    {Row(u"clear=1"), Row(u" Variable name Error"), Row(u""), Row(u"")}},
         OutputCase{u"pi=3\r", {Row(u"pi=3"), Row(u" SN Error"), Row(u""), Row(u"")}}));
@@ -127,6 +132,33 @@ TEST(ResultOutputTest, AGoodAssignmentPrintsNothingAndEndsTheTrace) {
   EXPECT_EQ(ToText(f.calc.View().AssignedValue()), u"6");
   EXPECT_EQ(f.calc.View().Trace().traceCount, 0);
   EXPECT_EQ(f.calc.View().Trace().Text().substr(0, 2), u"\r\n");
+}
+
+// An assignment that was evaluated closes its trace, failed or not; one refused for its name
+// evaluates nothing and leaves the trace as it was.
+TEST(ResultOutputTest, AnAssignmentClosesTheTraceOnlyWhenItWasEvaluated) {
+  struct Case {
+    std::u16string keys;
+    bool evaluated;
+  };
+  const Case cases[] = {{u"x=1+\r", true},  {u"x=(\r", true},   {u"pi=3\r", true},
+                        {u"x0=5\r", false}, {u"1x=5\r", false}, {u"sin=1\r", false},
+                        {u"&h1=1\r", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys.begin(), c.keys.end() - 1));
+    ScreenFixture f(22, 4);
+    f.calc.TraceForTesting().traceCount = 5;
+    Type(f.calc, c.keys);
+    const EvaluationTrace& trace = f.calc.View().Trace();
+    if (c.evaluated) {
+      EXPECT_GT(trace.LineCount(), 1u);
+      EXPECT_EQ(trace.Text().substr(0, 2), u"\r\n");
+      EXPECT_EQ(trace.traceCount, 0);
+    } else {
+      EXPECT_EQ(trace.LineCount(), 0u);
+      EXPECT_EQ(trace.traceCount, 5);
+    }
+  }
 }
 
 TEST(ResultOutputTest, AResultWrittenOverTheSecondRowOfAWrappedStatement) {

@@ -11,6 +11,8 @@ namespace kalvoro {
 namespace {
 
 TEST(ClassifyLineTest, AnEqualsSignAfterTheFirstCharacterMakesAnAssignment) {
+  // Only letters are lowered, up to the edges of their ranges: "×" and "÷" are no letters, and
+  // "ß" and "ÿ" have no capital here.
   struct Case {
     std::u16string text;
     std::int16_t kind;
@@ -22,6 +24,9 @@ TEST(ClassifyLineTest, AnEqualsSignAfterTheFirstCharacterMakesAnAssignment) {
       {u"cls=", kExpression, u"cls="}, {u"CLS", kCommand, u"cls"},
       {u"exit", kCommand, u"exit"},    {u"clear", kCommand, u"clear"},
       {u"setx", kExpression, u"setx"}, {u"Ｘ=1", kAssignment, u"ｘ=1"},
+      {u"@AZ[", kExpression, u"@az["}, {u"¿ÀÞ×", kExpression, u"¿àþ×"},
+      {u"÷ßÿ", kExpression, u"÷ßÿ"},   {u"＠Ａ", kExpression, u"＠ａ"},
+      {u"Ｚ［", kExpression, u"ｚ［"},
   };
   for (const Case& c : cases) {
     std::u16string text = c.text;
@@ -52,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{{u"ab   ¶", u"S E T ", u"H    ¶"}, 9, u"seth"},  // joined rows
                       LineCase{{u"ab   ¶", u"S E T ", u"H    ¶"}, 14, u"seth"},
                       LineCase{{u"ab   ¶", u"     ¶", u"     ¶"}, 8, u""},
+                      LineCase{{u"Ａ À Þ×", u"÷ßÿ  ¶", u"     ¶"}, 3, u"ａàþ×÷ßÿ"},
                       // The board's last cell is never part of a line.
                       LineCase{{u"ab   ¶", u"     ¶", u"123456"}, 12, u"12345"}));
 

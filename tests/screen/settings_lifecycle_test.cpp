@@ -127,9 +127,11 @@ TEST_F(SettingsLifecycleTest, ChangesAskForASaveAndOtherStatementsDoNot) {
     std::u16string keys;
     bool changes;
   };
-  const Case cases[] = {{u"x=5\r", true},      {u"1+2\r", true},   {u"\r", false},
-                        {u"seth\r", true},     {u"cls\r", false},  {u"clear\r", true},
-                        {u"abc\b\b\b", false}, {u"sin=1\r", false}};
+  // Choosing the base asks for a save even when it is the base already.
+  const Case cases[] = {{u"x=5\r", true},      {u"1+2\r", true},    {u"\r", false},
+                        {u"seth\r", true},     {u"cls\r", false},   {u"clear\r", true},
+                        {u"abc\b\b\b", false}, {u"sin=1\r", false}, {u"setd\r", true},
+                        {u"setd\r", true},     {u"x=1+\r", false}};
   for (const Case& c : cases) {
     const int before = host.saveRequests;
     Type(calc, c.keys);
@@ -143,14 +145,32 @@ TEST_F(SettingsLifecycleTest, ChangesAskForASaveAndOtherStatementsDoNot) {
 
 TEST_F(SettingsLifecycleTest, ADebugResetThatCannotSaveDoesNotLoadTheOldFile) {
   calc.Load();
-  Type(calc, u"x=5\rseto\r");
+  Type(calc, u"x=5\r2*3\rseto\r");
   ASSERT_TRUE(calc.SaveSettingsNow());
-  Type(calc, u"seth\r");
+  Type(calc, u"seth\r7\r");
   store.writable = false;
+  const int saveRequests = host.saveRequests;
   calc.ResetFromDebugWindow();
   EXPECT_EQ(calc.View().VarTable()[2].name, u"");
-  EXPECT_EQ(calc.View().RadixMode(), u"h");  // not the saved "o"
+  // Not the saved "o" and 6.
+  EXPECT_EQ(calc.View().RadixMode(), u"h");
+  EXPECT_EQ(ToText(calc.View().LookupVariable(u"ans")), u"7");
   EXPECT_FALSE(host.ended);
+  // The freed table still has to reach the file.
+  EXPECT_EQ(host.saveRequests - saveRequests, 1);
+}
+
+// Loading the file again may resize the window at once, and the events that resize runs may
+// close it; nothing is asked of the window after that.
+TEST_F(SettingsLifecycleTest, ADebugResetClosedInsideItsResizeAsksForNoSave) {
+  calc.Load();
+  Type(calc, u"x=5\r");
+  const int saveRequests = host.saveRequests;
+  host.onYield = [this] { calc.Unload(); };
+  calc.ResetFromDebugWindow();
+  EXPECT_TRUE(host.ended);
+  EXPECT_EQ(host.saveRequests, saveRequests);
+  EXPECT_EQ(store.writes, 2);  // the reset's save, then the close's
 }
 
 TEST_F(SettingsLifecycleTest, TheDebugResetFreesUserVariablesSavesAndLoads) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interpreter/calculator.h"
@@ -154,6 +155,36 @@ INSTANTIATE_TEST_SUITE_P(
                      host.onYield = [&calc] { calc.Unload(); };
                    },
                    Joined({{"YieldToPendingEvents"}, Inside("events", kCloses)})}));
+
+// Once the program has ended, no event reaches the window, the debug window or the file; the
+// two that answer say the file needs nothing more.
+TEST_F(WindowEventsTest, AfterTheEndNoEventDoesAnything) {
+  bool answer = true;
+  const std::pair<const char*, std::function<void()>> events[] = {
+      {"Load", [&] { calc.Load(); }},
+      {"Resize", [&] { calc.Resize(); }},
+      {"KeyDown", [&] { calc.KeyDown(39); }},
+      {"KeyPress", [&] { calc.KeyPress(u'1'); }},
+      {"TimerTick", [&] { calc.TimerTick(); }},
+      {"ResetFromDebugWindow", [&] { calc.ResetFromDebugWindow(); }},
+      {"Unload", [&] { answer = calc.Unload(); }},
+      {"SaveSettingsNow", [&] { answer = calc.SaveSettingsNow(); }},
+  };
+  calc.Load();
+  calc.Unload();
+  ASSERT_TRUE(calc.Ended());
+  store.writable = false;  // a save that were tried would answer false
+  for (const auto& [name, event] : events) {
+    SCOPED_TRACE(name);
+    host.calls.clear();
+    const int debugChanges = debugHost.changes;
+    event();
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(host.calls, Calls{});
+    EXPECT_EQ(debugHost.changes, debugChanges);
+    EXPECT_EQ(store.writes, 1);
+  }
+}
 
 }  // namespace
 }  // namespace kalvoro

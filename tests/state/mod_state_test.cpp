@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "calc/value_text.h"
@@ -216,6 +218,58 @@ TEST_F(SettingsStoreUseTest, ASaveHandsBackWhatTheStoreSaid) {
   EXPECT_FALSE(failed.written);
   EXPECT_EQ(failed.reason, RecordingSettingsStore::kRefusedWrite);
   EXPECT_EQ(store.writes, 1);
+}
+
+// The revision is how a caller tells that the file needs saving: every operation that may
+// change what it holds moves it, even when the values come out the same; reads, saves and
+// refused stores do not.
+TEST_F(SettingsStoreUseTest, EveryOperationThatMayChangeTheFileMovesTheRevision) {
+  struct Case {
+    const char* name;
+    std::function<void(modState&, RecordingSettingsStore&)> operation;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"a new name", [](modState& s, auto&) { s.StoreVariable(u"x", Value::Double(5)); }, true},
+      {"a zero for a new name",
+       [](modState& s, auto&) { s.StoreVariable(u"z", Value::Integer(0)); }, true},
+      {"a known name", [](modState& s, auto&) { s.StoreVariable(u"ans", Value::Double(1)); }, true},
+      {"a refused name", [](modState& s, auto&) { s.StoreVariable(u"pi", Value::Double(1)); },
+       false},
+      {"a read", [](modState& s, auto&) { (void)s.LookupVariable(u"ans"); }, false},
+      {"clear", [](modState& s, auto&) { s.ClearVariables(); }, true},
+      {"freeing the user entries", [](modState& s, auto&) { s.FreeUserEntries(); }, true},
+      {"a first run", [](modState& s, auto&) { s.ResetToFirstRun(); }, true},
+      {"a load without a file", [](modState& s, auto& store) { (void)s.LoadSettings(store); },
+       true},
+      {"a load of a file",
+       [saved = SavedFile()](modState& s, auto& store) {
+         store.file = saved;
+         (void)s.LoadSettings(store);
+       },
+       true},
+      {"a save",
+       [](modState& s, auto& store) {
+         (void)s.SaveSettings({1, 2, 3, 4}, store);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modState table;
+    table.ResetToFirstRun();
+    RecordingSettingsStore fresh;
+    const std::uint64_t before = table.Revision();
+    c.operation(table, fresh);
+    EXPECT_EQ(table.Revision() != before, c.moves);
+  }
+}
+
+TEST_F(VariableTableTest, AFullTableRefusingANameLeavesTheRevision) {
+  FillUserEntries();
+  const std::uint64_t before = state.Revision();
+  ASSERT_TRUE(state.StoreVariable(u"fresh", Value::Double(1)).IsNull());
+  EXPECT_EQ(state.Revision(), before);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace kalvoro {
 
 enum StatementKind : std::int16_t { kExpression = 0, kAssignment = 1, kCommand = 2 };
 
-// The logical line holding the cursor, every space dropped, trimmed and lower-cased.
+// The logical line holding the cursor, every space dropped and lower-cased.
 std::u16string ReadLogicalLine(const Board& screen);
 
 // Lower-cases `text` in place and tells what kind of statement it is.
