@@ -45,7 +45,7 @@ std::optional<long> ParseInteger(std::string_view text, long lowest, long highes
 // row never breaks or hides in a terminal.
 char32_t CellGlyph(std::int16_t code) {
   const auto unit = static_cast<char16_t>(code);
-  if (code == kLineEnd) return U'¶';
+  if (code == kLineEndMarker) return U'¶';
   if (unit < 0x20) return 0x2400 + unit;
   if (unit == 0x7F) return 0x2421;
   if (unit >= 0xD800 && unit <= 0xDFFF) return 0xFFFD;
@@ -260,8 +260,8 @@ void HeadlessScript::WriteState() {
        << ",\"radixMode\":" << JsonString(view.RadixMode())
        << ",\"resultShown\":" << view.ResultShown()
        << ",\"timerEnabled\":" << Bool(view.TimerEnabled())
-       << ",\"cursorVisible\":" << Bool(view.CursorVisible()) << ",\"cursorLeft\":" << view.CursorLeft()
-       << ",\"cursorTop\":" << view.CursorTop()
+       << ",\"cursorVisible\":" << Bool(view.CursorVisible())
+       << ",\"cursorLeft\":" << view.CursorLeft() << ",\"cursorTop\":" << view.CursorTop()
        << ",\"labLocate\":" << JsonString(view.DebugWindow().LabLocate())
        << ",\"txtbWidth\":" << JsonString(view.DebugWindow().TxtbWidth())
        << ",\"txtbHeight\":" << JsonString(view.DebugWindow().TxtbHeight())

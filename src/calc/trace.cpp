@@ -8,7 +8,7 @@
 namespace kalvoro {
 namespace {
 
-constexpr std::u16string_view kLineEnd = u"\r\n";
+constexpr std::u16string_view kCrLf = u"\r\n";
 constexpr std::u16string_view kFieldSeparator = u" : ";
 
 // The count and depth are never below 1, so their "##" and "###" patterns print plain digits.
@@ -51,7 +51,7 @@ void EvaluationTrace::ForEachPiece(const std::function<void(std::u16string_view)
       if (it->text.zeroPrefix) sink(u"0");
       sink(std::u16string_view(sources_[it->text.source]).substr(it->text.offset, it->text.length));
     }
-    sink(kLineEnd);
+    sink(kCrLf);
   }
 }
 

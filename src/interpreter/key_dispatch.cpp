@@ -53,8 +53,8 @@ void KeyDispatch::Backspace() {
   Board& cells = screen_.cells;
   const int locate = cells.Locate();
   if (locate == 0) return;
-  if (cells.Cell(locate - 1) == kLineEnd) return;  // the start of a logical line
-  if (cells.Cell(locate) == kLineEnd) {
+  if (cells.Cell(locate - 1) == kLineEndMarker) return;  // the start of a logical line
+  if (cells.Cell(locate) == kLineEndMarker) {
     // On the marker: blank the cell before it, shift nothing.
     cells.SetLocate(locate - 1);
     cells.SetCell(cells.Locate(), kBlank);

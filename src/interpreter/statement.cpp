@@ -35,16 +35,16 @@ std::u16string LowerCase(std::u16string_view text) {
 std::u16string ReadLogicalLine(const Board& screen) {
   int start = screen.Locate();
   // On a marker the line that ends there is the one read.
-  if (screen.Cell(start) == kLineEnd) --start;
+  if (screen.Cell(start) == kLineEndMarker) --start;
   int first = start;
-  while (first > 0 && screen.Cell(first) != kLineEnd)
+  while (first > 0 && screen.Cell(first) != kLineEndMarker)
     --first;
-  if (screen.Cell(first) == kLineEnd) ++first;
+  if (screen.Cell(first) == kLineEndMarker) ++first;
 
   // The board's last cell always holds a marker and is never part of a line.
   const int last = screen.CellCount() - 1;
   std::u16string text;
-  for (int i = first; i != last && screen.Cell(i) != kLineEnd; ++i) {
+  for (int i = first; i != last && screen.Cell(i) != kLineEndMarker; ++i) {
     const auto c = static_cast<char16_t>(screen.Cell(i));
     if (c != u' ') text.push_back(c);
   }

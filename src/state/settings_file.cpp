@@ -12,7 +12,7 @@
 namespace kalvoro {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kCrLf = "\r\n";
 // No line the program writes comes near this; a longer one is junk and is not kept.
 constexpr std::size_t kMaxLineLength = 1 << 20;
 
@@ -57,7 +57,8 @@ std::vector<Field> SplitFields(std::u16string_view line) {
   std::vector<Field> fields;
   std::size_t at = 0;
   for (;;) {
-    while (at < line.size() && line[at] == u' ') ++at;
+    while (at < line.size() && line[at] == u' ')
+      ++at;
     Field field;
     if (at < line.size() && line[at] == u'"') {
       const std::size_t close = line.find(u'"', at + 1);
@@ -68,7 +69,8 @@ std::vector<Field> SplitFields(std::u16string_view line) {
     } else {
       const std::size_t comma = std::min(line.find(u',', at), line.size());
       std::u16string_view text = line.substr(at, comma - at);
-      while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+      while (!text.empty() && text.back() == u' ')
+        text.remove_suffix(1);
       field.text = text;
       at = comma;
     }
@@ -82,8 +84,8 @@ std::vector<Field> SplitFields(std::u16string_view line) {
 std::optional<double> ReadDecimal(std::u16string_view text) {
   std::string ascii;
   for (char16_t c : text) {
-    const bool allowed = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' ||
-                         c == u'e' || c == u'E';
+    const bool allowed =
+        (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
     if (!allowed) return std::nullopt;
     ascii.push_back(static_cast<char>(c));
   }
@@ -155,24 +157,23 @@ bool IsOutputBase(std::u16string_view radix) {
 
 }  // namespace
 
-void WriteSettings(std::ostream& out, const WindowGeometry& geometry,
-                   std::u16string_view radixMode,
+void WriteSettings(std::ostream& out, const WindowGeometry& geometry, std::u16string_view radixMode,
                    const std::array<VarEntry, modState::kEntryCount>& varTable) {
   WriteNumber(out, geometry[0]);
-  out << kLineEnd;
+  out << kCrLf;
   WriteNumber(out, geometry[1]);
   out << ',';  // the height's field ends with a separator: the left follows on its line
   WriteNumber(out, geometry[2]);
-  out << kLineEnd;
+  out << kCrLf;
   WriteNumber(out, geometry[3]);
-  out << kLineEnd;
+  out << kCrLf;
   WriteQuoted(out, radixMode);
-  out << kLineEnd;
+  out << kCrLf;
   for (const VarEntry& entry : varTable) {
     WriteQuoted(out, entry.name);
-    out << kLineEnd;
+    out << kCrLf;
     WriteValue(out, entry.value);
-    out << kLineEnd;
+    out << kCrLf;
   }
 }
 

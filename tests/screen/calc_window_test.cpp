@@ -85,7 +85,7 @@ TEST_P(ResizeTable, RebuildsOnlyWhenTheCellCountChanges) {
   EXPECT_EQ(f.calc.View().Rows(), c.rows);
   EXPECT_EQ(f.calc.View().Cells().size(), static_cast<std::size_t>(c.columns * c.rows + 1));
   if (c.rebuilt) {
-    EXPECT_EQ(f.calc.View().Cells()[0], c.columns == 1 ? 13 : 32);
+    EXPECT_EQ(f.calc.View().Cells()[0], c.columns == 1 ? kLineEndMarker : kBlank);
     EXPECT_EQ(f.calc.View().Locate(), 0);
     EXPECT_FALSE(f.host.cursorVisible);
     EXPECT_FALSE(f.calc.View().CursorVisible());

@@ -115,7 +115,7 @@ TEST_F(SettingsLifecycleTest, ExitThatCannotWriteReportsAndKeepsRunning) {
   std::u16string firstRow;
   for (int i = 0; i < 22; ++i) {
     const std::int16_t code = calc.View().Cells()[i];
-    firstRow += code == 13 ? u'¶' : static_cast<char16_t>(code);
+    firstRow += code == kLineEndMarker ? u'¶' : static_cast<char16_t>(code);
   }
   EXPECT_EQ(firstRow, Row(u"exit EX Error"));
   EXPECT_EQ(calc.View().Locate(), 22);

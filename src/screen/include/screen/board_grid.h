@@ -13,7 +13,8 @@
 
 namespace kalvoro {
 
-constexpr std::int16_t kLineEnd = 13;
+// Ends a logical line: a row whose last cell holds it does not run on into the next.
+constexpr std::int16_t kLineEndMarker = 13;
 constexpr std::int16_t kBlank = 32;
 // Indices and the cell count are 16-bit; the highest array index is the cell count.
 constexpr int kMaxCells = 32767;
