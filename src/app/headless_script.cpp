@@ -7,6 +7,7 @@
 
 #include "app/json_writer.h"
 #include "calc/value_text.h"
+#include "screen/key_codes.h"
 #include "state/utf8.h"
 
 namespace kalvoro {
@@ -134,7 +135,9 @@ bool HeadlessScript::RunCommand(const Line& line) {
   }
   if (command == "enter" || command == "backspace" || command == "esc") {
     if (!noArgument()) return false;
-    const std::int16_t code = command == "enter" ? 13 : command == "backspace" ? 8 : 27;
+    const std::int16_t code = command == "enter"       ? kEnterChar
+                              : command == "backspace" ? kBackspaceChar
+                                                       : kEscapeChar;
     if (live) calc_.KeyPress(code);
     return true;
   }

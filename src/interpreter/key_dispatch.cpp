@@ -3,12 +3,10 @@
 #include <string_view>
 
 #include "interpreter/result_output.h"
+#include "screen/key_codes.h"
 
 namespace kalvoro {
 namespace {
-
-constexpr std::int16_t kBackspace = 8;
-constexpr std::int16_t kEnter = 13;
 
 bool IsOperatorKey(std::int16_t key) {
   return key >= 0 && std::u16string_view(u"/*+-%^").find(static_cast<char16_t>(key)) !=
@@ -19,9 +17,9 @@ bool IsOperatorKey(std::int16_t key) {
 
 void KeyDispatch::HandleKey(std::int16_t key) {
   try {
-    if (key == kBackspace) {
+    if (key == kBackspaceChar) {
       Backspace();
-    } else if (key == kEnter) {
+    } else if (key == kEnterChar) {
       if (screen_.cells.ResultShown() != 0) {
         EnterAfterResult();
       } else {

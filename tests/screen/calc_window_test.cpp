@@ -190,7 +190,7 @@ TEST(CalcWindowTest, ClosingWhileMinimisedRestoresFirstAndEnds) {
   EXPECT_TRUE(f.calc.Ended());
   // Nothing reaches the calculator afterwards.
   f.calc.KeyPress(u'a');
-  f.calc.KeyDown(39);
+  f.calc.KeyDown(kKeyRight);
   EXPECT_EQ(f.calc.View().Locate(), 0);
 }
 
