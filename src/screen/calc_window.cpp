@@ -1,8 +1,9 @@
 #include "screen/calc_window.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
+
+#include "calc/decimal_text.h"
 
 namespace kalvoro {
 std::optional<std::u16string> TitleForRadix(std::u16string_view radixMode) {
@@ -54,8 +55,8 @@ void frmCalc::Load() {
   screen_.SetResultShown(false);
   state_.radixMode = std::u16string(1, u'd');
   // Before the stored geometry is applied: a size it notifies draws cells at once.
-  window_.SetCellGeometry({screen_.CellWidth(), screen_.CellHeight(), screen_.TextOffsetX(),
-                           screen_.TextOffsetY()});
+  window_.SetCellGeometry(
+      {screen_.CellWidth(), screen_.CellHeight(), screen_.TextOffsetX(), screen_.TextOffsetY()});
   LoadSettings();
   if (ended_) return;  // a close ran inside a nested Resize
   ShowRadixInTitle();

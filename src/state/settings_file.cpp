@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/decimal_text.h"
 #include "calc/value_text.h"
 #include "state/utf8.h"
 
@@ -21,9 +22,9 @@ void WriteQuoted(std::ostream& out, std::u16string_view text) {
 }
 
 void WriteNumber(std::ostream& out, long long number) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-  out.write(buffer, result.ptr - buffer);
+  std::string text;
+  AppendDecimal(text, number);
+  out << text;
 }
 
 // Numbers go out in their text form, which always uses "." and never a thousands separator.

@@ -3,7 +3,6 @@
 // whole: see InvariantViolation.
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,13 +76,6 @@ class Board {
   std::int16_t textOffsetY_ = 0;
   std::int16_t resultShown_ = 0;
 };
-
-// The decimal text the debug window's labels show.
-inline std::u16string DecimalText(int number) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-  return std::u16string(buffer, result.ptr);
-}
 
 // Narrows index arithmetic to 16 bits; a result beyond them is Overflow.
 inline std::int16_t To16(int value) {
