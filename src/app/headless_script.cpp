@@ -8,6 +8,7 @@
 #include "app/json_writer.h"
 #include "calc/value_text.h"
 #include "screen/key_codes.h"
+#include "state/radix_mode.h"
 #include "state/utf8.h"
 
 namespace kalvoro {
@@ -260,7 +261,7 @@ void HeadlessScript::WriteState() {
     out_ << cells[i];
   }
   out_ << "],\"title\":" << JsonString(view.Title())
-       << ",\"radixMode\":" << JsonString(view.RadixMode())
+       << ",\"radixMode\":" << JsonString(RadixFileText(view.RadixMode()))
        << ",\"resultShown\":" << view.ResultShown()
        << ",\"timerEnabled\":" << Bool(view.TimerEnabled())
        << ",\"cursorVisible\":" << Bool(view.CursorVisible())

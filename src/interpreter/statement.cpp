@@ -77,8 +77,8 @@ void StatementRunner::RunLine() {
   }
 }
 
-void StatementRunner::SetRadix(std::u16string_view radixMode) {
-  variables_.radixMode = std::u16string(radixMode);
+void StatementRunner::SetRadix(Radix radixMode) {
+  variables_.radixMode = radixMode;
   variables_.MarkChanged();
   form_.ShowRadixInTitle();
   screen_.board.NewLine();
@@ -92,13 +92,13 @@ void StatementRunner::RunCommand(const std::u16string& word) {
     screen_.cells.SetLocate(0);
     screen_.cursor.MoveCursor(0);
   } else if (word == u"setd") {
-    SetRadix(u"d");
+    SetRadix(Radix::Decimal);
   } else if (word == u"seth") {
-    SetRadix(u"h");
+    SetRadix(Radix::Hexadecimal);
   } else if (word == u"setb") {
-    SetRadix(u"b");
+    SetRadix(Radix::Binary);
   } else if (word == u"seto") {
-    SetRadix(u"o");
+    SetRadix(Radix::Octal);
   } else if (word == u"exit") {
     // Ends at once: nothing else of this key runs, and the window's own closing steps do not.
     form_.Exit();

@@ -152,13 +152,9 @@ std::vector<std::optional<std::u16string>> ReadLines(std::istream& in) {
   return lines;
 }
 
-bool IsOutputBase(std::u16string_view radix) {
-  return radix == u"d" || radix == u"h" || radix == u"o" || radix == u"b";
-}
-
 }  // namespace
 
-void WriteSettings(std::ostream& out, const WindowGeometry& geometry, std::u16string_view radixMode,
+void WriteSettings(std::ostream& out, const WindowGeometry& geometry, Radix radixMode,
                    const std::array<VarEntry, modState::kEntryCount>& varTable) {
   WriteNumber(out, geometry[0]);
   out << kCrLf;
@@ -168,7 +164,7 @@ void WriteSettings(std::ostream& out, const WindowGeometry& geometry, std::u16st
   out << kCrLf;
   WriteNumber(out, geometry[3]);
   out << kCrLf;
-  WriteQuoted(out, radixMode);
+  WriteQuoted(out, RadixFileText(radixMode));
   out << kCrLf;
   for (const VarEntry& entry : varTable) {
     WriteQuoted(out, entry.name);
@@ -194,9 +190,13 @@ StoredSettings ReadSettings(std::istream& in) {
   if (heightAndLeft.size() > 1) settings.geometry[2] = ReadGeometry(heightAndLeft[1]);
   if (!top.empty()) settings.geometry[3] = ReadGeometry(top[0]);
 
-  // Any other output base would print no result at all, so only the four are taken.
+  // A letter that names none of the four bases leaves the default.
   const std::vector<Field> radix = fieldsOf(3);
-  if (!radix.empty() && IsOutputBase(radix[0].text)) settings.radixMode = radix[0].text;
+  if (!radix.empty()) {
+    if (const std::optional<Radix> base = RadixFromFileText(radix[0].text)) {
+      settings.radixMode = *base;
+    }
+  }
 
   // What is missing or unreadable keeps its first-run name or value.
   for (int i = 0; i < static_cast<int>(modState::kEntryCount); ++i) {

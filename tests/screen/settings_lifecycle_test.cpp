@@ -37,7 +37,7 @@ class SettingsLifecycleTest : public ::testing::Test {
 
 TEST_F(SettingsLifecycleTest, AFirstRunStartsFromDefaultsAndTheDesignGeometry) {
   calc.Load();
-  EXPECT_EQ(calc.View().RadixMode(), u"d");
+  EXPECT_EQ(calc.View().RadixMode(), Radix::Decimal);
   EXPECT_EQ(calc.View().VarTable()[0].name, u"ans");
   EXPECT_EQ(ToText(calc.View().LookupVariable(u"pi")), u"3.141592654");
   EXPECT_EQ(host.clientWidth, 178);
@@ -57,7 +57,7 @@ TEST_F(SettingsLifecycleTest, AFileThatCannotBeUsedStartsAsAFirstRunAndSaysWhy) 
     fresh.Load();
     EXPECT_EQ(fresh.LastSettingsLoad().status, answer.status);
     EXPECT_EQ(fresh.LastSettingsLoad().reason, answer.reason);
-    EXPECT_EQ(fresh.View().RadixMode(), u"d");
+    EXPECT_EQ(fresh.View().RadixMode(), Radix::Decimal);
     EXPECT_EQ(ToText(fresh.View().LookupVariable(u"x")), u"0");
     EXPECT_EQ(freshHost.clientWidth, 178);
     EXPECT_EQ(freshHost.left, 1320);
@@ -68,7 +68,7 @@ TEST_F(SettingsLifecycleTest, AFileThatCannotBeUsedStartsAsAFirstRunAndSaysWhy) 
 TEST_F(SettingsLifecycleTest, StartUpRestoresWhatTheLastRunSaved) {
   store.file = SavedAfter(u"x=12.5\rseth\r255\r", 320);
   calc.Load();
-  EXPECT_EQ(calc.View().RadixMode(), u"h");
+  EXPECT_EQ(calc.View().RadixMode(), Radix::Hexadecimal);
   EXPECT_EQ(host.title, u"Kalvoro v1.00 (16進数)");
   EXPECT_EQ(ToText(calc.View().LookupVariable(u"x")), u"12.5");
   EXPECT_EQ(ToText(calc.View().LookupVariable(u"ans")), u"255");
@@ -149,7 +149,7 @@ TEST_F(SettingsLifecycleTest, ADebugResetThatCannotSaveDoesNotLoadTheOldFile) {
   store.writable = false;
   calc.ResetFromDebugWindow();
   EXPECT_EQ(calc.View().VarTable()[2].name, u"");
-  EXPECT_EQ(calc.View().RadixMode(), u"h");  // not the saved "o"
+  EXPECT_EQ(calc.View().RadixMode(), Radix::Hexadecimal);  // not the saved "o"
   EXPECT_FALSE(host.ended);
 }
 
@@ -160,7 +160,7 @@ TEST_F(SettingsLifecycleTest, TheDebugResetFreesUserVariablesSavesAndLoads) {
   EXPECT_EQ(store.writes, 1);
   EXPECT_EQ(calc.View().VarTable()[2].name, u"");
   EXPECT_EQ(ToText(calc.View().LookupVariable(u"ans")), u"6");
-  EXPECT_EQ(calc.View().RadixMode(), u"o");
+  EXPECT_EQ(calc.View().RadixMode(), Radix::Octal);
   const std::string saved = *store.file;
   EXPECT_NE(saved.find("\"ans\"\r\n6\r\n\"pi\"\r\n3.141592654\r\n\"\"\r\n0\r\n"),
             std::string::npos);

@@ -26,7 +26,7 @@ class WindowEventsTest : public ::testing::Test {
 
   void StoreGeometry(const WindowGeometry& geometry) {
     std::ostringstream out;
-    WriteSettings(out, geometry, u"d", modState::FirstRunTable());
+    WriteSettings(out, geometry, Radix::Decimal, modState::FirstRunTable());
     store.file = out.str();
   }
   void LoadAndForget() {

@@ -155,7 +155,7 @@ class SettingsStoreUseTest : public VariableTableTest {
     modState saved;
     saved.ResetToFirstRun();
     saved.StoreVariable(u"x", Value::Double(5));
-    saved.radixMode = u"h";
+    saved.radixMode = Radix::Hexadecimal;
     RecordingSettingsStore out;
     EXPECT_TRUE(saved.SaveSettings({4800, 2100, 100, 200}, out).written);
     return *out.file;
@@ -171,7 +171,7 @@ TEST_F(SettingsStoreUseTest, AFileThatWasReadIsApplied) {
   EXPECT_EQ(loaded.FirstRunNotice(), "");
   EXPECT_EQ(loaded.geometry[0], 4800);
   EXPECT_EQ(loaded.geometry[3], 200);
-  EXPECT_EQ(state.radixMode, u"h");
+  EXPECT_EQ(state.radixMode, Radix::Hexadecimal);
   EXPECT_EQ(Read(u"x"), u"Integer 5");  // the file keeps the value, not its kind
 }
 
@@ -193,14 +193,14 @@ TEST_F(SettingsStoreUseTest, AnythingButAReadStartsAsAFirstRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notice);
     state.StoreVariable(u"y", Value::Double(1));
-    state.radixMode = u"b";
+    state.radixMode = Radix::Binary;
     store.readAnswer = c.answer;
     const LoadedSettings loaded = state.LoadSettings(store);
     EXPECT_EQ(loaded.status, c.answer.status);
     EXPECT_EQ(loaded.reason, c.answer.reason);
     EXPECT_EQ(loaded.FirstRunNotice(), c.notice);
     EXPECT_EQ(loaded.geometry, StoredGeometry{});
-    EXPECT_EQ(state.radixMode, u"d");
+    EXPECT_EQ(state.radixMode, Radix::Decimal);
     EXPECT_EQ(Read(u"y"), u"Integer 0");
     EXPECT_EQ(Read(u"x"), u"Integer 0");
     EXPECT_EQ(state.varTable[0].name, u"ans");

@@ -37,8 +37,8 @@ class CalculatorView {
   // Nothing while the board is whole; else which of its rules is broken.
   std::optional<std::string> BoardInvariantViolation() const { return board_.InvariantViolation(); }
 
-  // The output base: "d", "h", "o" or "b".
-  const std::u16string& RadixMode() const { return variables_.radixMode; }
+  // The output base results print in.
+  Radix RadixMode() const { return variables_.radixMode; }
   const std::array<VarEntry, modState::kEntryCount>& VarTable() const {
     return variables_.varTable;
   }
@@ -67,9 +67,8 @@ class CalculatorView {
  private:
   friend class Calculator;
   CalculatorView(const Board& board, const frmCalc& form, const modCursor& cursor,
-                 const modState& variables,
-                 const EvaluationTrace& trace, const watch& debugWindow, const ResultOutput& output,
-                 const WindowFrame& window)
+                 const modState& variables, const EvaluationTrace& trace, const watch& debugWindow,
+                 const ResultOutput& output, const WindowFrame& window)
       : board_(board),
         form_(form),
         cursor_(cursor),

@@ -9,6 +9,7 @@
 
 #include "calc/value.h"
 #include "calc/variable_reader.h"
+#include "state/radix_mode.h"
 #include "state/settings_store.h"
 #include "state/window_geometry.h"
 
@@ -66,8 +67,8 @@ class modState : public VariableReader {
   void MarkChanged() { ++revision_; }
 
   std::array<VarEntry, kEntryCount> varTable;
-  // The output base: "d", "h", "o" or "b".
-  std::u16string radixMode = u"d";
+  // The output base results print in.
+  Radix radixMode = Radix::Decimal;
 
  private:
   std::uint64_t revision_ = 0;
