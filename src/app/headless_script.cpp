@@ -35,7 +35,7 @@ bool IsBlank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-std::optional<long> ParseInteger(std::string_view text, long lowest, long highest) {
+[[nodiscard]] std::optional<long> ParseInteger(std::string_view text, long lowest, long highest) {
   long value = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, value);
@@ -203,7 +203,8 @@ bool HeadlessScript::RunCommand(const Line& line) {
   }
   if (command == "close") {
     if (!noArgument()) return false;
-    if (live) calc_.Unload();
+    // The program ends either way, and a failed write is not part of a script's output.
+    if (live) (void)calc_.Unload();
     return true;
   }
   if (command == "reset") {

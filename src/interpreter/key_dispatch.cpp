@@ -62,7 +62,7 @@ void KeyDispatch::Backspace() {
   }
   cells.SetLocate(locate - 1);
   screen_.cursor.MoveCursor(cells.Locate());
-  cells.CloseUpAt(cells.Locate());
+  (void)cells.CloseUpAt(cells.Locate());  // no marker here: checked above
   screen_.board.RedrawBoard();
   cells.SetResultShown(false);
 }

@@ -103,8 +103,9 @@ void ResultOutput::RunExpression(std::u16string_view statement) {
   if (resultValue_.IsNull()) {
     board.PrintText(u" SN Error ");
   } else {
-    // ans keeps the full value, before the whole-number cut of the other bases.
-    variables_.StoreVariable(u"ans", resultValue_);
+    // ans keeps the full value, before the whole-number cut of the other bases. Only a full
+    // table whose ans entry a settings file renamed refuses it; the result prints all the same.
+    (void)variables_.StoreVariable(u"ans", resultValue_);
     PrintResult();
   }
   EndTrace();

@@ -10,7 +10,7 @@ namespace {
 // Qt numbers its keys without a character from here on.
 constexpr int kFirstNonCharacterKey = 0x01000000;
 
-std::optional<std::int16_t> KeypadCode(int key) {
+[[nodiscard]] std::optional<std::int16_t> KeypadCode(int key) {
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<std::int16_t>(96 + key - Qt::Key_0);
   switch (key) {
     case Qt::Key_Asterisk:

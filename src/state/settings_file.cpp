@@ -82,7 +82,7 @@ std::vector<Field> SplitFields(std::u16string_view line) {
 }
 
 // A plain decimal number as the file holds it; the parse is strict so junk is not taken for one.
-std::optional<double> ReadDecimal(std::u16string_view text) {
+[[nodiscard]] std::optional<double> ReadDecimal(std::u16string_view text) {
   std::string ascii;
   for (char16_t c : text) {
     const bool allowed =
@@ -101,7 +101,7 @@ std::optional<double> ReadDecimal(std::u16string_view text) {
 
 // Whole numbers come back as the smallest integer kind that holds them, others as Double: equal
 // to what was written either way.
-std::optional<Value> ReadValue(const Field& field) {
+[[nodiscard]] std::optional<Value> ReadValue(const Field& field) {
   if (field.quoted) return Value::String(field.text);
   if (field.text.empty()) return Value::Empty();
   if (field.text == u"#TRUE#") return Value::Boolean(true);
@@ -119,7 +119,7 @@ std::optional<Value> ReadValue(const Field& field) {
   return Value::Double(*number);
 }
 
-std::optional<int> ReadGeometry(const Field& field) {
+[[nodiscard]] std::optional<int> ReadGeometry(const Field& field) {
   if (field.quoted) return std::nullopt;
   const std::optional<double> number = ReadDecimal(field.text);
   if (!number || std::fabs(*number) > std::numeric_limits<int>::max()) return std::nullopt;

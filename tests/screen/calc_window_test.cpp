@@ -165,7 +165,7 @@ TEST(CalcWindowTest, ResizeDuringLoadBuildsTheGridThatLoadThenKeeps) {
 TEST(CalcWindowTest, ClosingWhileMinimisedRestoresFirstAndEnds) {
   ScreenFixture f(22, 13);
   f.host.state = WindowState::Minimized;
-  f.calc.Unload();
+  EXPECT_TRUE(f.calc.Unload());
   EXPECT_EQ(f.host.state, WindowState::Normal);
   EXPECT_TRUE(f.host.ended);
   EXPECT_TRUE(f.calc.Ended());

@@ -25,7 +25,7 @@ class SettingsLifecycleTest : public ::testing::Test {
     Calculator other(otherHost, otherDebug, otherStore);
     other.Load();
     Type(other, keys);
-    other.Unload();
+    EXPECT_TRUE(other.Unload());
     return *otherStore.file;
   }
 
@@ -83,7 +83,7 @@ TEST_F(SettingsLifecycleTest, ClosingWhileMinimisedSavesTheNormalWindow) {
   host.state = WindowState::Minimized;
   WindowState stateWhenSaved = WindowState::Minimized;
   store.onWrite = [&] { stateWhenSaved = host.state; };
-  calc.Unload();
+  EXPECT_TRUE(calc.Unload());
   EXPECT_EQ(stateWhenSaved, WindowState::Normal);
   EXPECT_EQ(store.writes, 1);
   EXPECT_TRUE(host.ended);
@@ -102,7 +102,7 @@ TEST_F(SettingsLifecycleTest, ExitWritesOnceAndEndsAtOnce) {
   EXPECT_EQ(store.writes, 1);
   EXPECT_TRUE(calc.Ended());
   EXPECT_EQ(calc.View().Locate(), 22 + 4);  // no new row after it
-  calc.Unload();
+  EXPECT_TRUE(calc.Unload());
   EXPECT_EQ(store.writes, 1);
   EXPECT_NE(store.file->find("\"x\"\r\n7\r\n"), std::string::npos);
 }

@@ -97,7 +97,7 @@ TEST_F(WindowEventsTest, AStoredSizeResizesInsideItsSetterBeforeLoadBuildsTheGri
 
 TEST_F(WindowEventsTest, ACloseInsideTheNestedResizeEndsLoadThere) {
   StoreGeometry({4 * 8 * 15, 2 * 14 * 15, 1500, 2250});
-  host.onYield = [this] { calc.Unload(); };
+  host.onYield = [this] { EXPECT_TRUE(calc.Unload()); };
   calc.Load();
   EXPECT_TRUE(calc.Ended());
   EXPECT_EQ(
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"a close in the yield",
                    [](FakeWindowHost& host, Calculator& calc) {
                      host.clientWidth = 32;
-                     host.onYield = [&calc] { calc.Unload(); };
+                     host.onYield = [&calc] { EXPECT_TRUE(calc.Unload()); };
                    },
                    Joined({{"YieldToPendingEvents"}, Inside("events", kCloses)})}));
 

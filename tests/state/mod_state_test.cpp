@@ -100,10 +100,10 @@ TEST_F(VariableTableTest, ZeroCreatesNoEntryButAnExistingNameKeepsIt) {
 }
 
 TEST_F(VariableTableTest, NewNamesTakeTheLowestFreeEntry) {
-  state.StoreVariable(u"a", Value::Double(1));
-  state.StoreVariable(u"b", Value::Double(2));
+  ASSERT_TRUE(state.StoreVariable(u"a", Value::Double(1)).IsEmpty());
+  ASSERT_TRUE(state.StoreVariable(u"b", Value::Double(2)).IsEmpty());
   state.varTable[2] = VarEntry{u"", Value::Integer(0)};
-  state.StoreVariable(u"c", Value::Double(3));
+  ASSERT_TRUE(state.StoreVariable(u"c", Value::Double(3)).IsEmpty());
   EXPECT_EQ(state.varTable[2].name, u"c");
   EXPECT_EQ(state.varTable[3].name, u"b");
 }
@@ -136,8 +136,8 @@ TEST_F(VariableTableTest, EntryOneIsFoundByReadsButNeverByStores) {
 }
 
 TEST_F(VariableTableTest, ClearFreesUserEntriesAndKeepsTheNames) {
-  state.StoreVariable(u"x", Value::Double(5));
-  state.StoreVariable(u"ans", Value::Double(5));
+  ASSERT_TRUE(state.StoreVariable(u"x", Value::Double(5)).IsEmpty());
+  ASSERT_TRUE(state.StoreVariable(u"ans", Value::Double(5)).IsEmpty());
   state.varTable[1].value = Value::Double(3);
   state.ClearVariables();
   EXPECT_EQ(Read(u"ans"), u"Integer 0");
@@ -154,7 +154,7 @@ class SettingsStoreUseTest : public VariableTableTest {
   std::string SavedFile() {
     modState saved;
     saved.ResetToFirstRun();
-    saved.StoreVariable(u"x", Value::Double(5));
+    EXPECT_TRUE(saved.StoreVariable(u"x", Value::Double(5)).IsEmpty());
     saved.radixMode = Radix::Hexadecimal;
     RecordingSettingsStore out;
     EXPECT_TRUE(saved.SaveSettings({4800, 2100, 100, 200}, out).written);
@@ -192,7 +192,7 @@ TEST_F(SettingsStoreUseTest, AnythingButAReadStartsAsAFirstRun) {
   store.file = SavedFile();  // there but not to be used
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notice);
-    state.StoreVariable(u"y", Value::Double(1));
+    ASSERT_TRUE(state.StoreVariable(u"y", Value::Double(1)).IsEmpty());
     state.radixMode = Radix::Binary;
     store.readAnswer = c.answer;
     const LoadedSettings loaded = state.LoadSettings(store);

@@ -46,10 +46,10 @@ class Board {
   void ScrollRowsUp();
   // Opens a blank at `index`, pushing the rest of its logical line right. False, and nothing
   // changes, on a marker or when the line's last cell before the marker is taken.
-  bool OpenBlankAt(int index);
+  [[nodiscard]] bool OpenBlankAt(int index);
   // Removes the code at `index`, pulling the rest of its logical line left and blanking the cell
   // before its marker. False, and nothing changes, on a marker.
-  bool CloseUpAt(int index);
+  [[nodiscard]] bool CloseUpAt(int index);
 
   // The pixel size of a cell and where its glyph sits inside it; all 0 until the window sets
   // them.
@@ -63,7 +63,7 @@ class Board {
   void SetResultShown(bool shown) { resultShown_ = shown ? -1 : 0; }
 
   // Nothing while the board is whole; else which rule is broken.
-  std::optional<std::string> InvariantViolation() const;
+  [[nodiscard]] std::optional<std::string> InvariantViolation() const;
 
  private:
   std::vector<std::int16_t> board_;

@@ -43,7 +43,7 @@ class modState : public VariableReader {
   static double PiConstant();
 
   // Gives a name a value: Empty on success, Null when the name is refused or the table is full.
-  Value StoreVariable(std::u16string_view name, const Value& value);
+  [[nodiscard]] Value StoreVariable(std::u16string_view name, const Value& value);
   // A copy of the named value; the Integer 0 for an unknown name; Null for a bad character.
   Value LookupVariable(std::u16string_view name) const override;
   void ClearVariables();

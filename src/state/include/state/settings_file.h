@@ -29,6 +29,6 @@ void WriteSettings(std::ostream& out, const WindowGeometry& geometry, Radix radi
 
 // Reads whatever of the file can be read: fewer lines, junk or a field that is no number leave
 // their settings at the first-run defaults. Never fails.
-StoredSettings ReadSettings(std::istream& in);
+[[nodiscard]] StoredSettings ReadSettings(std::istream& in);
 
 }  // namespace kalvoro
