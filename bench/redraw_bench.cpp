@@ -34,7 +34,7 @@ void FillBoard(kalvoro::Board& board, bool characters) {
   for (int i = 0; i < cells; ++i) {
     const bool marker = (i + 1) % board.Columns() == 0;
     board.SetCell(
-        i, marker ? kalvoro::kLineEnd
+        i, marker ? kalvoro::kLineEndMarker
                   : (characters ? static_cast<std::int16_t>(u'!' + i % 94) : kalvoro::kBlank));
   }
 }

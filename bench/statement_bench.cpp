@@ -9,14 +9,15 @@
 #include "debugwin/watch.h"
 #include "interpreter/calculator.h"
 #include "qt/headless_host.h"
+#include "screen/key_codes.h"
 
 namespace {
 
 void TypeLine(kalvoro::Calculator& calc, std::u16string_view line) {
   for (char16_t key : line)
     calc.KeyPress(static_cast<std::int16_t>(key));
-  calc.KeyPress(13);
-  calc.KeyPress(13);  // the Enter after a result only opens a new row
+  calc.KeyPress(kalvoro::kEnterChar);
+  calc.KeyPress(kalvoro::kEnterChar);  // the Enter after a result only opens a new row
 }
 
 // Statements alternate between an assignment and an expression that prints its result.

@@ -1,6 +1,7 @@
 // Any text given to the evaluator gives a value or Null: no crash, no hang, no exception.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "calc/evaluator.h"
@@ -12,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       kalvoro::DecodeUtf8Lenient(std::string_view(reinterpret_cast<const char*>(data), size));
   kalvoro::modState state;
   state.ResetToFirstRun();
-  state.StoreVariable(u"x", kalvoro::Value::Double(2.5));
-  state.StoreVariable(u"s", kalvoro::Value::String(u"12"));
+  // A fresh table takes both names; anything else is a fault of its own.
+  if (!state.StoreVariable(u"x", kalvoro::Value::Double(2.5)).IsEmpty()) std::abort();
+  if (!state.StoreVariable(u"s", kalvoro::Value::String(u"12")).IsEmpty()) std::abort();
   kalvoro::modCalc calc(state);
   const kalvoro::Value result = calc.Evaluate(text, 1);
   (void)result;

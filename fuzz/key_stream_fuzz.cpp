@@ -1,5 +1,6 @@
 // A stream of keys, resizes and ticks into the calculator keeps the board whole: the last cell
 // holds the line-end marker, a marker stands only in a last column, the cursor stays on the grid.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,14 @@
 #include "debugwin/watch.h"
 #include "fuzz/null_window_host.h"
 #include "interpreter/calculator.h"
+#include "screen/key_codes.h"
+
+namespace {
+
+constexpr std::array<std::int16_t, 4> kArrows = {kalvoro::kKeyLeft, kalvoro::kKeyUp,
+                                                 kalvoro::kKeyRight, kalvoro::kKeyDown};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kalvoro::NullWindowHost host;
@@ -21,16 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 0:
       case 1:
       case 2:
-        calc.KeyPress(argument);  // characters, Backspace 8 and Enter 13 among them
+        calc.KeyPress(argument);  // every code, Backspace and Enter among them
         break;
       case 3:
         calc.KeyPress(static_cast<std::int16_t>(u"1+2*3-/%^().=ehobdxsinlcrtp"[argument % 27]));
         break;
       case 4:
-        calc.KeyDown(static_cast<std::int16_t>(37 + argument % 4));
+        calc.KeyDown(kArrows[argument % kArrows.size()]);
         break;
       case 5:
-        calc.KeyDown(argument % 2 == 0 ? 45 : 46);
+        calc.KeyDown(argument % 2 == 0 ? kalvoro::kKeyInsert : kalvoro::kKeyDelete);
         break;
       case 6:
         calc.TimerTick();

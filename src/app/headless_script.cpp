@@ -7,6 +7,8 @@
 
 #include "app/json_writer.h"
 #include "calc/value_text.h"
+#include "screen/key_codes.h"
+#include "state/radix_mode.h"
 #include "state/utf8.h"
 
 namespace kalvoro {
@@ -33,7 +35,7 @@ bool IsBlank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-std::optional<long> ParseInteger(std::string_view text, long lowest, long highest) {
+[[nodiscard]] std::optional<long> ParseInteger(std::string_view text, long lowest, long highest) {
   long value = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, value);
@@ -45,7 +47,7 @@ std::optional<long> ParseInteger(std::string_view text, long lowest, long highes
 // row never breaks or hides in a terminal.
 char32_t CellGlyph(std::int16_t code) {
   const auto unit = static_cast<char16_t>(code);
-  if (code == kLineEnd) return U'¶';
+  if (code == kLineEndMarker) return U'¶';
   if (unit < 0x20) return 0x2400 + unit;
   if (unit == 0x7F) return 0x2421;
   if (unit >= 0xD800 && unit <= 0xDFFF) return 0xFFFD;
@@ -134,7 +136,9 @@ bool HeadlessScript::RunCommand(const Line& line) {
   }
   if (command == "enter" || command == "backspace" || command == "esc") {
     if (!noArgument()) return false;
-    const std::int16_t code = command == "enter" ? 13 : command == "backspace" ? 8 : 27;
+    const std::int16_t code = command == "enter"       ? kEnterChar
+                              : command == "backspace" ? kBackspaceChar
+                                                       : kEscapeChar;
     if (live) calc_.KeyPress(code);
     return true;
   }
@@ -199,7 +203,8 @@ bool HeadlessScript::RunCommand(const Line& line) {
   }
   if (command == "close") {
     if (!noArgument()) return false;
-    if (live) calc_.Unload();
+    // The program ends either way, and a failed write is not part of a script's output.
+    if (live) (void)calc_.Unload();
     return true;
   }
   if (command == "reset") {
@@ -257,7 +262,7 @@ void HeadlessScript::WriteState() {
     out_ << cells[i];
   }
   out_ << "],\"title\":" << JsonString(view.Title())
-       << ",\"radixMode\":" << JsonString(view.RadixMode())
+       << ",\"radixMode\":" << JsonString(RadixFileText(view.RadixMode()))
        << ",\"resultShown\":" << view.ResultShown()
        << ",\"timerEnabled\":" << Bool(view.TimerEnabled())
        << ",\"cursorVisible\":" << Bool(view.CursorVisible())

@@ -1,23 +1,15 @@
 #include "calc/trace.h"
 
-#include <charconv>
 #include <limits>
 
+#include "calc/decimal_text.h"
 #include "calc/value.h"
 
 namespace kalvoro {
 namespace {
 
-constexpr std::u16string_view kLineEnd = u"\r\n";
+constexpr std::u16string_view kCrLf = u"\r\n";
 constexpr std::u16string_view kFieldSeparator = u" : ";
-
-// The count and depth are never below 1, so their "##" and "###" patterns print plain digits.
-std::u16string Digits(std::int16_t number) {
-  char buffer[8];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
-  (void)error;
-  return std::u16string(buffer, end);
-}
 
 }  // namespace
 
@@ -46,14 +38,16 @@ void EvaluationTrace::ForEachPiece(const std::function<void(std::u16string_view)
   // against libstdc++ 12.)
   for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {  // NOLINT(modernize-loop-convert)
     if (it->count != 0) {
-      sink(Digits(it->count));
+      // The count and depth are never below 1, so their "##" and "###" patterns print plain
+      // digits.
+      sink(DecimalText(it->count));
       sink(kFieldSeparator);
-      sink(Digits(it->depth));
+      sink(DecimalText(it->depth));
       sink(kFieldSeparator);
       if (it->text.zeroPrefix) sink(u"0");
       sink(std::u16string_view(sources_[it->text.source]).substr(it->text.offset, it->text.length));
     }
-    sink(kLineEnd);
+    sink(kCrLf);
   }
 }
 

@@ -3,12 +3,10 @@
 #include <string_view>
 
 #include "interpreter/result_output.h"
+#include "screen/key_codes.h"
 
 namespace kalvoro {
 namespace {
-
-constexpr std::int16_t kBackspace = 8;
-constexpr std::int16_t kEnter = 13;
 
 // A negative code becomes a unit from 0x8000 up, which is no operator.
 bool IsOperatorKey(std::int16_t key) {
@@ -20,9 +18,9 @@ bool IsOperatorKey(std::int16_t key) {
 
 void KeyDispatch::HandleKey(std::int16_t key) {
   try {
-    if (key == kBackspace) {
+    if (key == kBackspaceChar) {
       Backspace();
-    } else if (key == kEnter) {
+    } else if (key == kEnterChar) {
       if (screen_.cells.ResultShown() != 0) {
         EnterAfterResult();
       } else {
@@ -50,8 +48,8 @@ void KeyDispatch::Backspace() {
   Board& cells = screen_.cells;
   const int locate = cells.Locate();
   if (locate == 0) return;
-  if (cells.Cell(locate - 1) == kLineEnd) return;  // the start of a logical line
-  if (cells.Cell(locate) == kLineEnd) {
+  if (cells.Cell(locate - 1) == kLineEndMarker) return;  // the start of a logical line
+  if (cells.Cell(locate) == kLineEndMarker) {
     // On the marker: blank the cell before it, shift nothing.
     cells.SetLocate(locate - 1);
     cells.SetCell(cells.Locate(), kBlank);
@@ -61,7 +59,7 @@ void KeyDispatch::Backspace() {
   }
   cells.SetLocate(locate - 1);
   screen_.cursor.MoveCursor(cells.Locate());
-  cells.CloseUpAt(cells.Locate());
+  (void)cells.CloseUpAt(cells.Locate());  // no marker here: checked above
   screen_.board.RedrawBoard();
   cells.SetResultShown(false);
 }

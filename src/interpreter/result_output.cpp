@@ -42,12 +42,18 @@ std::u16string PadToMultiple(const std::u16string& digits, std::size_t multiple)
 
 }  // namespace
 
-std::u16string AnswerText(const Value& answer, std::u16string_view radixMode) {
-  if (radixMode == u"d") return u" " + ToText(answer);
-  if (radixMode == u"h") return u" &h" + HexText(answer);
-  if (radixMode == u"b") return u" &b" + ToBinaryText(ToCurrency(answer));
-  if (radixMode == u"o") return u" &o" + OctText(answer);
-  return {};
+std::u16string AnswerText(const Value& answer, Radix radixMode) {
+  switch (radixMode) {
+    case Radix::Hexadecimal:
+      return u" &h" + HexText(answer);
+    case Radix::Binary:
+      return u" &b" + ToBinaryText(ToCurrency(answer));
+    case Radix::Octal:
+      return u" &o" + OctText(answer);
+    case Radix::Decimal:
+      break;
+  }
+  return u" " + ToText(answer);
 }
 
 void ResultOutput::PrintMessage(std::u16string_view message) {
@@ -97,8 +103,9 @@ void ResultOutput::RunExpression(std::u16string_view statement) {
   if (resultValue_.IsNull()) {
     board.PrintText(u" SN Error ");
   } else {
-    // ans keeps the full value, before the whole-number cut of the other bases.
-    variables_.StoreVariable(u"ans", resultValue_);
+    // ans keeps the full value, before the whole-number cut of the other bases. Only a full
+    // table whose ans entry a settings file renamed refuses it; the result prints all the same.
+    (void)variables_.StoreVariable(u"ans", resultValue_);
     PrintResult();
   }
   EndTrace();
@@ -121,23 +128,27 @@ void ResultOutput::PrintGrouped(std::u16string_view prefix, const std::u16string
 }
 
 void ResultOutput::PrintResult() {
-  const std::u16string& radixMode = variables_.radixMode;
   Value& result = resultValue_;
   // Every digit text is made before anything is printed, so a value too large to convert
   // leaves the row blank for the error message.
-  if (radixMode == u"d") {
-    screen_.board.PrintText(u" " + ToText(result));
-  } else if (radixMode == u"h") {
-    result = Fix(result);
-    PrintGrouped(u" &h", PadToMultiple(HexText(result), 4));
-  } else if (radixMode == u"b") {
-    result = Fix(result);
-    // A negative value has no binary digits here; the key's error path reports it.
-    if (LessThanZero(result)) Raise(ErrorNumber::InvalidCall);
-    PrintGrouped(u" &b", PadToMultiple(ToBinaryText(ToCurrency(result)), 8));
-  } else if (radixMode == u"o") {
-    result = Fix(result);
-    screen_.board.PrintText(u" &o" + OctText(result));
+  switch (variables_.radixMode) {
+    case Radix::Decimal:
+      screen_.board.PrintText(u" " + ToText(result));
+      break;
+    case Radix::Hexadecimal:
+      result = Fix(result);
+      PrintGrouped(u" &h", PadToMultiple(HexText(result), 4));
+      break;
+    case Radix::Binary:
+      result = Fix(result);
+      // A negative value has no binary digits here; the key's error path reports it.
+      if (LessThanZero(result)) Raise(ErrorNumber::InvalidCall);
+      PrintGrouped(u" &b", PadToMultiple(ToBinaryText(ToCurrency(result)), 8));
+      break;
+    case Radix::Octal:
+      result = Fix(result);
+      screen_.board.PrintText(u" &o" + OctText(result));
+      break;
   }
 }
 

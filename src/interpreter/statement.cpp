@@ -28,16 +28,16 @@ std::u16string LowerCase(std::u16string_view text) {
 std::u16string ReadLogicalLine(const Board& screen) {
   int start = screen.Locate();
   // On a marker the line that ends there is the one read.
-  if (screen.Cell(start) == kLineEnd) --start;
+  if (screen.Cell(start) == kLineEndMarker) --start;
   int first = start;
-  while (first > 0 && screen.Cell(first) != kLineEnd)
+  while (first > 0 && screen.Cell(first) != kLineEndMarker)
     --first;
-  if (screen.Cell(first) == kLineEnd) ++first;
+  if (screen.Cell(first) == kLineEndMarker) ++first;
 
   // The board's last cell always holds a marker and is never part of a line.
   const int last = screen.CellCount() - 1;
   std::u16string text;
-  for (int i = first; i != last && screen.Cell(i) != kLineEnd; ++i) {
+  for (int i = first; i != last && screen.Cell(i) != kLineEndMarker; ++i) {
     const auto c = static_cast<char16_t>(screen.Cell(i));
     if (c != u' ') text.push_back(c);
   }
@@ -70,8 +70,8 @@ void StatementRunner::RunLine() {
   }
 }
 
-void StatementRunner::SetRadix(std::u16string_view radixMode) {
-  variables_.radixMode = std::u16string(radixMode);
+void StatementRunner::SetRadix(Radix radixMode) {
+  variables_.radixMode = radixMode;
   variables_.MarkChanged();
   form_.ShowRadixInTitle();
   screen_.board.NewLine();
@@ -85,13 +85,13 @@ void StatementRunner::RunCommand(const std::u16string& word) {
     screen_.cells.SetLocate(0);
     screen_.cursor.MoveCursor(0);
   } else if (word == u"setd") {
-    SetRadix(u"d");
+    SetRadix(Radix::Decimal);
   } else if (word == u"seth") {
-    SetRadix(u"h");
+    SetRadix(Radix::Hexadecimal);
   } else if (word == u"setb") {
-    SetRadix(u"b");
+    SetRadix(Radix::Binary);
   } else if (word == u"seto") {
-    SetRadix(u"o");
+    SetRadix(Radix::Octal);
   } else if (word == u"exit") {
     // Ends at once: nothing else of this key runs, and the window's own closing steps do not.
     form_.Exit();

@@ -300,7 +300,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   for (const std::int16_t code : codes) {
     FillBox(x, y, cell.width, cell.height);
     // The marker shows as a blank: neither has a pixel of ink, and the box stays black.
-    const char16_t unit = code == kLineEnd ? u' ' : static_cast<char16_t>(code);
+    const char16_t unit = code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
     DrawText(x + cell.textOffsetX, y + cell.textOffsetY, std::u16string(1, unit));
     x += cell.width;
   }

@@ -2,13 +2,15 @@
 
 #include <QKeyEvent>
 
+#include "screen/key_codes.h"
+
 namespace kalvoro {
 namespace {
 
 // Qt numbers its keys without a character from here on.
 constexpr int kFirstNonCharacterKey = 0x01000000;
 
-std::optional<std::int16_t> KeypadCode(int key) {
+[[nodiscard]] std::optional<std::int16_t> KeypadCode(int key) {
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<std::int16_t>(96 + key - Qt::Key_0);
   switch (key) {
     case Qt::Key_Asterisk:
@@ -42,7 +44,7 @@ std::optional<std::int16_t> VirtualKeyCode(int key, Qt::KeyboardModifiers modifi
   }
   switch (key) {
     case Qt::Key_Backspace:
-      return 8;
+      return kKeyBackspace;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
       return 9;
@@ -50,7 +52,7 @@ std::optional<std::int16_t> VirtualKeyCode(int key, Qt::KeyboardModifiers modifi
       return 12;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return 13;
+      return kKeyEnter;
     case Qt::Key_Shift:
       return 16;
     case Qt::Key_Control:
@@ -66,7 +68,7 @@ std::optional<std::int16_t> VirtualKeyCode(int key, Qt::KeyboardModifiers modifi
     case Qt::Key_Zenkaku_Hankaku:
       return 25;
     case Qt::Key_Escape:
-      return 27;
+      return kKeyEscape;
     case Qt::Key_Henkan:
       return 28;
     case Qt::Key_Muhenkan:
@@ -82,19 +84,19 @@ std::optional<std::int16_t> VirtualKeyCode(int key, Qt::KeyboardModifiers modifi
     case Qt::Key_Home:
       return 36;
     case Qt::Key_Left:
-      return 37;
+      return kKeyLeft;
     case Qt::Key_Up:
-      return 38;
+      return kKeyUp;
     case Qt::Key_Right:
-      return 39;
+      return kKeyRight;
     case Qt::Key_Down:
-      return 40;
+      return kKeyDown;
     case Qt::Key_Print:
       return 44;
     case Qt::Key_Insert:
-      return 45;
+      return kKeyInsert;
     case Qt::Key_Delete:
-      return 46;
+      return kKeyDelete;
     case Qt::Key_Meta:
     case Qt::Key_Super_L:
       return 91;
@@ -125,12 +127,12 @@ std::vector<std::int16_t> CharacterCodes(int key, Qt::KeyboardModifiers modifier
     // These type a character even where the platform gives no text. With Ctrl held, Windows
     // gives Backspace as DEL and Enter as line feed.
     case Qt::Key_Backspace:
-      return {static_cast<std::int16_t>(control ? 127 : 8)};
+      return {static_cast<std::int16_t>(control ? 127 : kBackspaceChar)};
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return {static_cast<std::int16_t>(control ? 10 : 13)};
+      return {static_cast<std::int16_t>(control ? 10 : kEnterChar)};
     case Qt::Key_Escape:
-      return {27};
+      return {kEscapeChar};
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
       return {9};
@@ -144,7 +146,7 @@ std::vector<std::int16_t> CharacterCodes(int key, Qt::KeyboardModifiers modifier
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return {static_cast<std::int16_t>(key - 0x40)};
     switch (key) {
       case Qt::Key_BracketLeft:
-        return {27};
+        return {kEscapeChar};
       case Qt::Key_Backslash:
         return {28};
       case Qt::Key_BracketRight:

@@ -1,8 +1,9 @@
 #include "screen/board.h"
 
-#include <charconv>
 #include <span>
 #include <string>
+
+#include "calc/decimal_text.h"
 
 namespace kalvoro {
 void modBoard::ClearBoard() {

@@ -13,7 +13,7 @@ void Board::Allocate(int columns, int rows) {
 void Board::Clear() {
   const int cells = CellCount();
   for (int k = 1; k <= cells; ++k)
-    SetCell(k - 1, (k % bWidth_ == 0) ? kLineEnd : kBlank);
+    SetCell(k - 1, (k % bWidth_ == 0) ? kLineEndMarker : kBlank);
 }
 
 std::int16_t Board::Cell(int index) const {
@@ -42,13 +42,13 @@ void Board::ScrollRowsUp() {
     SetCell(i - width, Cell(i));
   for (int i = (bHeight_ - 1) * width; i < cells; ++i)
     SetCell(i, kBlank);
-  SetCell(cells - 1, kLineEnd);
+  SetCell(cells - 1, kLineEndMarker);
 }
 
 bool Board::OpenBlankAt(int index) {
-  if (Cell(index) == kLineEnd) return false;
+  if (Cell(index) == kLineEndMarker) return false;
   int lineEnd = index + 1;
-  while (Cell(lineEnd) != kLineEnd)
+  while (Cell(lineEnd) != kLineEndMarker)
     ++lineEnd;
   // A line whose last cell is taken has no room: nothing is pushed off its end.
   if (Cell(lineEnd - 1) != kBlank) return false;
@@ -59,9 +59,9 @@ bool Board::OpenBlankAt(int index) {
 }
 
 bool Board::CloseUpAt(int index) {
-  if (Cell(index) == kLineEnd) return false;
+  if (Cell(index) == kLineEndMarker) return false;
   int k = index + 1;
-  for (; Cell(k) != kLineEnd; ++k)
+  for (; Cell(k) != kLineEndMarker; ++k)
     SetCell(k - 1, Cell(k));
   SetCell(k - 1, kBlank);
   return true;
@@ -81,10 +81,10 @@ std::optional<std::string> Board::InvariantViolation() const {
     return "an array of " + std::to_string(board_.size()) + " codes for " + std::to_string(cells) +
            " cells";
   }
-  if (board_[cells - 1] != kLineEnd) return "the last cell holds no marker";
+  if (board_[cells - 1] != kLineEndMarker) return "the last cell holds no marker";
   if (board_[cells] != 0) return "element N is not 0";
   for (int i = 0; i < cells; ++i) {
-    if (board_[i] == kLineEnd && i % bWidth_ != bWidth_ - 1) {
+    if (board_[i] == kLineEndMarker && i % bWidth_ != bWidth_ - 1) {
       return "a marker inside a row at " + std::to_string(i);
     }
   }

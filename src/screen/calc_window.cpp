@@ -1,18 +1,10 @@
 #include "screen/calc_window.h"
 
 #include <algorithm>
-#include <charconv>
-#include <utility>
+
+#include "calc/decimal_text.h"
 
 namespace kalvoro {
-std::optional<std::u16string> TitleForRadix(std::u16string_view radixMode) {
-  if (radixMode == u"d") return u"Kalvoro v1.00 (10進数)";
-  if (radixMode == u"h") return u"Kalvoro v1.00 (16進数)";
-  if (radixMode == u"o") return u"Kalvoro v1.00 (8進数)";
-  if (radixMode == u"b") return u"Kalvoro v1.00 (2進数)";
-  return std::nullopt;
-}
-
 GridCounts CountCells(int clientWidth, int clientHeight, int cellWidth, int cellHeight) {
   int columns = std::clamp(clientWidth / cellWidth, 1, kMaxCells);
   int rows = std::max(clientHeight / cellHeight, 0);
@@ -21,10 +13,8 @@ GridCounts CountCells(int clientWidth, int clientHeight, int cellWidth, int cell
 }
 
 void frmCalc::ShowRadixInTitle() {
-  if (std::optional<std::u16string> title = TitleForRadix(state_.radixMode)) {
-    title_ = std::move(*title);
-    window_.SetTitle(title_);
-  }
+  title_ = RadixTitle(state_.radixMode);
+  window_.SetTitle(title_);
 }
 
 GridCounts frmCalc::CountClientCells() const {
@@ -52,7 +42,7 @@ void frmCalc::SetTimerEnabled(bool enabled) {
 void frmCalc::Load() {
   screen_.SetCellGeometry(8, 14, 0, 1);
   screen_.SetResultShown(false);
-  state_.radixMode = std::u16string(1, u'd');
+  state_.radixMode = Radix::Decimal;
   // Before the stored geometry is applied: a size it notifies draws cells at once.
   window_.SetCellGeometry(
       {screen_.CellWidth(), screen_.CellHeight(), screen_.TextOffsetX(), screen_.TextOffsetY()});

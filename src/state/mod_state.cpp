@@ -108,12 +108,12 @@ LoadedSettings modState::LoadSettings(SettingsStore& store) {
   SettingsReadResult read = store.Read();
   if (read.status != SettingsReadStatus::Read) {
     ResetToFirstRun();
-    radixMode = std::u16string(1, u'd');
+    radixMode = Radix::Decimal;
     return {read.status, std::move(read.reason), {}};
   }
   std::istringstream in(std::move(read.bytes));
   StoredSettings settings = ReadSettings(in);
-  radixMode = std::move(settings.radixMode);
+  radixMode = settings.radixMode;
   varTable = std::move(settings.varTable);
   MarkChanged();
   return {read.status, {}, settings.geometry};

@@ -6,13 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/decimal_text.h"
 #include "calc/value_text.h"
 #include "state/utf8.h"
 
 namespace kalvoro {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kCrLf = "\r\n";
 // No line the program writes comes near this; a longer one is junk and is not kept.
 constexpr std::size_t kMaxLineLength = 1 << 20;
 
@@ -21,9 +22,9 @@ void WriteQuoted(std::ostream& out, std::u16string_view text) {
 }
 
 void WriteNumber(std::ostream& out, long long number) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-  out.write(buffer, result.ptr - buffer);
+  std::string text;
+  AppendDecimal(text, number);
+  out << text;
 }
 
 // Numbers go out in their text form, which always uses "." and never a thousands separator.
@@ -81,7 +82,7 @@ std::vector<Field> SplitFields(std::u16string_view line) {
 }
 
 // A plain decimal number as the file holds it; the parse is strict so junk is not taken for one.
-std::optional<double> ReadDecimal(std::u16string_view text) {
+[[nodiscard]] std::optional<double> ReadDecimal(std::u16string_view text) {
   std::string ascii;
   for (char16_t c : text) {
     const bool allowed =
@@ -100,7 +101,7 @@ std::optional<double> ReadDecimal(std::u16string_view text) {
 
 // Whole numbers come back as the smallest integer kind that holds them, others as Double: equal
 // to what was written either way.
-std::optional<Value> ReadValue(const Field& field) {
+[[nodiscard]] std::optional<Value> ReadValue(const Field& field) {
   if (field.quoted) return Value::String(field.text);
   if (field.text.empty()) return Value::Empty();
   if (field.text == u"#TRUE#") return Value::Boolean(true);
@@ -118,7 +119,7 @@ std::optional<Value> ReadValue(const Field& field) {
   return Value::Double(*number);
 }
 
-std::optional<int> ReadGeometry(const Field& field) {
+[[nodiscard]] std::optional<int> ReadGeometry(const Field& field) {
   if (field.quoted) return std::nullopt;
   const std::optional<double> number = ReadDecimal(field.text);
   if (!number || std::fabs(*number) > std::numeric_limits<int>::max()) return std::nullopt;
@@ -151,29 +152,25 @@ std::vector<std::optional<std::u16string>> ReadLines(std::istream& in) {
   return lines;
 }
 
-bool IsOutputBase(std::u16string_view radix) {
-  return radix == u"d" || radix == u"h" || radix == u"o" || radix == u"b";
-}
-
 }  // namespace
 
-void WriteSettings(std::ostream& out, const WindowGeometry& geometry, std::u16string_view radixMode,
+void WriteSettings(std::ostream& out, const WindowGeometry& geometry, Radix radixMode,
                    const std::array<VarEntry, modState::kEntryCount>& varTable) {
   WriteNumber(out, geometry[0]);
-  out << kLineEnd;
+  out << kCrLf;
   WriteNumber(out, geometry[1]);
   out << ',';  // the height's field ends with a separator: the left follows on its line
   WriteNumber(out, geometry[2]);
-  out << kLineEnd;
+  out << kCrLf;
   WriteNumber(out, geometry[3]);
-  out << kLineEnd;
-  WriteQuoted(out, radixMode);
-  out << kLineEnd;
+  out << kCrLf;
+  WriteQuoted(out, RadixFileText(radixMode));
+  out << kCrLf;
   for (const VarEntry& entry : varTable) {
     WriteQuoted(out, entry.name);
-    out << kLineEnd;
+    out << kCrLf;
     WriteValue(out, entry.value);
-    out << kLineEnd;
+    out << kCrLf;
   }
 }
 
@@ -193,9 +190,13 @@ StoredSettings ReadSettings(std::istream& in) {
   if (heightAndLeft.size() > 1) settings.geometry[2] = ReadGeometry(heightAndLeft[1]);
   if (!top.empty()) settings.geometry[3] = ReadGeometry(top[0]);
 
-  // Any other output base would print no result at all, so only the four are taken.
+  // A letter that names none of the four bases leaves the default.
   const std::vector<Field> radix = fieldsOf(3);
-  if (!radix.empty() && IsOutputBase(radix[0].text)) settings.radixMode = radix[0].text;
+  if (!radix.empty()) {
+    if (const std::optional<Radix> base = RadixFromFileText(radix[0].text)) {
+      settings.radixMode = *base;
+    }
+  }
 
   // What is missing or unreadable keeps its first-run name or value.
   for (int i = 0; i < static_cast<int>(modState::kEntryCount); ++i) {

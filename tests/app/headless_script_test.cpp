@@ -244,7 +244,7 @@ Outcome RunWithSettings(const std::string& script, RecordingSettingsStore& store
   return Outcome{status, out.str(), err.str()};
 }
 
-std::string StoredFile(const WindowGeometry& geometry, std::u16string_view radix) {
+std::string StoredFile(const WindowGeometry& geometry, Radix radix) {
   std::ostringstream out;
   WriteSettings(out, geometry, radix, modState::FirstRunTable());
   return out.str();
@@ -252,7 +252,7 @@ std::string StoredFile(const WindowGeometry& geometry, std::u16string_view radix
 
 TEST(HeadlessSettingsTest, StartsAtTheStoredSizeAndWritesOnClose) {
   RecordingSettingsStore store;
-  store.file = StoredFile({4800, 2100, 100, 200}, u"b");
+  store.file = StoredFile({4800, 2100, 100, 200}, Radix::Binary);
   const Outcome outcome = RunWithSettings("state\ntype x=5\nenter\nclose\n", store);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   for (const char* field :

@@ -33,7 +33,7 @@ class TraceTest : public ::testing::Test {
   TraceTest() { state.ResetToFirstRun(); }
 
   LineList StatementLines(std::u16string_view text) {
-    calc.Evaluate(text, 1);
+    (void)calc.Evaluate(text, 1);  // only the trace it leaves is looked at
     calc.trace.EndStatement();
     return Lines(calc.trace);
   }

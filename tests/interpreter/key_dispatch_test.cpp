@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/value_text.h"
+#include "screen/key_codes.h"
 #include "support/rows.h"
 #include "support/screen_fixture.h"
 #include "support/typing.h"
@@ -119,9 +120,9 @@ TEST(KeyDispatchTest, AfterAFailureAnOperatorIsWrittenWhereTheCursorIs) {
 
 TEST(KeyDispatchTest, ControlCodesAreWrittenLikeCharacters) {
   ScreenFixture f(22, 4);
-  f.calc.KeyPress(27);
+  f.calc.KeyPress(kEscapeChar);
   f.calc.KeyPress(9);
-  EXPECT_EQ(f.calc.View().Cells()[0], 27);
+  EXPECT_EQ(f.calc.View().Cells()[0], kEscapeChar);
   EXPECT_EQ(f.calc.View().Cells()[1], 9);
 }
 

@@ -92,7 +92,7 @@ TEST(StatementTest, ClsBlanksTheBoardAndTheWindowWithoutANewRow) {
 
 struct RadixCase {
   std::u16string command;
-  std::u16string radixMode;
+  Radix radixMode;
   std::u16string title;
 };
 
@@ -107,12 +107,13 @@ TEST_P(RadixCommands, SetTheBaseAndTheTitleAndOpenARow) {
   EXPECT_EQ(f.calc.View().Trace().LineCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, RadixCommands,
-                         ::testing::Values(RadixCase{u"seth", u"h", u"Kalvoro v1.00 (16進数)"},
-                                           RadixCase{u"setb", u"b", u"Kalvoro v1.00 (2進数)"},
-                                           RadixCase{u"seto", u"o", u"Kalvoro v1.00 (8進数)"},
-                                           RadixCase{u"setd", u"d", u"Kalvoro v1.00 (10進数)"},
-                                           RadixCase{u"S E T H", u"h", u"Kalvoro v1.00 (16進数)"}));
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RadixCommands,
+    ::testing::Values(RadixCase{u"seth", Radix::Hexadecimal, u"Kalvoro v1.00 (16進数)"},
+                      RadixCase{u"setb", Radix::Binary, u"Kalvoro v1.00 (2進数)"},
+                      RadixCase{u"seto", Radix::Octal, u"Kalvoro v1.00 (8進数)"},
+                      RadixCase{u"setd", Radix::Decimal, u"Kalvoro v1.00 (10進数)"},
+                      RadixCase{u"S E T H", Radix::Hexadecimal, u"Kalvoro v1.00 (16進数)"}));
 
 TEST(StatementTest, ClearResetsTheVariablesAndOpensARow) {
   ScreenFixture f(22, 6);

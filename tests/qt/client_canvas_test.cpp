@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "qt/pixels.h"
+#include "screen/board_grid.h"
 
 #include <cstdint>
 #include <string>
@@ -176,7 +177,7 @@ TEST_F(ClientCanvasTest, CellsDrawAsTheirBoxAndWhiteGlyph) {
 TEST_F(ClientCanvasTest, AMarkerAndABlankDrawAsABlackCell) {
   canvas.SetCellGeometry({8, 14, 0, 1});
   Cover(QRect(0, 0, 40, 30));
-  const std::int16_t codes[] = {13, 32};
+  const std::int16_t codes[] = {kLineEndMarker, kBlank};
   canvas.DrawCells({1, 1}, codes);
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) {

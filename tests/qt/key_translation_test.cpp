@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/key_codes.h"
+
 namespace kalvoro {
 namespace {
 
@@ -31,25 +33,26 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyDownTable,
     ::testing::Values(
         // The keys the editor acts on.
-        KeyDownCase{"left", Qt::Key_Left, kNone, 37}, KeyDownCase{"up", Qt::Key_Up, kNone, 38},
-        KeyDownCase{"right", Qt::Key_Right, kNone, 39},
-        KeyDownCase{"down", Qt::Key_Down, kNone, 40},
-        KeyDownCase{"insert", Qt::Key_Insert, kNone, 45},
-        KeyDownCase{"delete", Qt::Key_Delete, kNone, 46},
+        KeyDownCase{"left", Qt::Key_Left, kNone, kKeyLeft},
+        KeyDownCase{"up", Qt::Key_Up, kNone, kKeyUp},
+        KeyDownCase{"right", Qt::Key_Right, kNone, kKeyRight},
+        KeyDownCase{"down", Qt::Key_Down, kNone, kKeyDown},
+        KeyDownCase{"insert", Qt::Key_Insert, kNone, kKeyInsert},
+        KeyDownCase{"delete", Qt::Key_Delete, kNone, kKeyDelete},
         // Modifiers do not change the code, and the keypad's arrows are the arrows.
-        KeyDownCase{"shift right", Qt::Key_Right, Qt::ShiftModifier, 39},
-        KeyDownCase{"keypad left", Qt::Key_Left, Qt::KeypadModifier, 37},
+        KeyDownCase{"shift right", Qt::Key_Right, Qt::ShiftModifier, kKeyRight},
+        KeyDownCase{"keypad left", Qt::Key_Left, Qt::KeypadModifier, kKeyLeft},
         KeyDownCase{"ctrl a", Qt::Key_A, Qt::ControlModifier, 65},
         // Others with a code of their own.
         KeyDownCase{"a", Qt::Key_A, kNone, 65}, KeyDownCase{"z", Qt::Key_Z, kNone, 90},
         KeyDownCase{"0", Qt::Key_0, kNone, 48}, KeyDownCase{"9", Qt::Key_9, kNone, 57},
         KeyDownCase{"f1", Qt::Key_F1, kNone, 112}, KeyDownCase{"f12", Qt::Key_F12, kNone, 123},
-        KeyDownCase{"backspace", Qt::Key_Backspace, kNone, 8},
+        KeyDownCase{"backspace", Qt::Key_Backspace, kNone, kKeyBackspace},
         KeyDownCase{"tab", Qt::Key_Tab, kNone, 9},
         KeyDownCase{"shift tab", Qt::Key_Backtab, Qt::ShiftModifier, 9},
-        KeyDownCase{"return", Qt::Key_Return, kNone, 13},
-        KeyDownCase{"keypad enter", Qt::Key_Enter, Qt::KeypadModifier, 13},
-        KeyDownCase{"escape", Qt::Key_Escape, kNone, 27},
+        KeyDownCase{"return", Qt::Key_Return, kNone, kKeyEnter},
+        KeyDownCase{"keypad enter", Qt::Key_Enter, Qt::KeypadModifier, kKeyEnter},
+        KeyDownCase{"escape", Qt::Key_Escape, kNone, kKeyEscape},
         KeyDownCase{"space", Qt::Key_Space, kNone, 32},
         KeyDownCase{"page up", Qt::Key_PageUp, kNone, 33},
         KeyDownCase{"page down", Qt::Key_PageDown, kNone, 34},
@@ -97,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyPressCase{"beyond 16 bits", Qt::Key_unknown, kNone, u"\U0001F600",
                      Codes{static_cast<std::int16_t>(0xd83d), static_cast<std::int16_t>(0xde00)}},
         // These type their control character whether or not the platform gives text.
-        KeyPressCase{"backspace", Qt::Key_Backspace, kNone, u"\b", Codes{8}},
-        KeyPressCase{"backspace, no text", Qt::Key_Backspace, kNone, u"", Codes{8}},
-        KeyPressCase{"return", Qt::Key_Return, kNone, u"\r", Codes{13}},
-        KeyPressCase{"return, no text", Qt::Key_Return, kNone, u"", Codes{13}},
-        KeyPressCase{"keypad enter", Qt::Key_Enter, Qt::KeypadModifier, u"\r", Codes{13}},
-        KeyPressCase{"escape", Qt::Key_Escape, kNone, u"", Codes{27}},
+        KeyPressCase{"backspace", Qt::Key_Backspace, kNone, u"\b", Codes{kBackspaceChar}},
+        KeyPressCase{"backspace, no text", Qt::Key_Backspace, kNone, u"", Codes{kBackspaceChar}},
+        KeyPressCase{"return", Qt::Key_Return, kNone, u"\r", Codes{kEnterChar}},
+        KeyPressCase{"return, no text", Qt::Key_Return, kNone, u"", Codes{kEnterChar}},
+        KeyPressCase{"keypad enter", Qt::Key_Enter, Qt::KeypadModifier, u"\r", Codes{kEnterChar}},
+        KeyPressCase{"escape", Qt::Key_Escape, kNone, u"", Codes{kEscapeChar}},
         KeyPressCase{"tab", Qt::Key_Tab, kNone, u"", Codes{9}},
         KeyPressCase{"shift tab", Qt::Key_Backtab, Qt::ShiftModifier, u"", Codes{9}},
         // Ctrl gives control codes, as Windows' character events do.
@@ -110,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyPressCase{"ctrl z, no text", Qt::Key_Z, Qt::ControlModifier, u"", Codes{26}},
         KeyPressCase{"ctrl shift c", Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, u"\x03",
                      Codes{3}},
-        KeyPressCase{"ctrl [", Qt::Key_BracketLeft, Qt::ControlModifier, u"\x1b", Codes{27}},
+        KeyPressCase{"ctrl [", Qt::Key_BracketLeft, Qt::ControlModifier, u"\x1b",
+                     Codes{kEscapeChar}},
         KeyPressCase{"ctrl return", Qt::Key_Return, Qt::ControlModifier, u"\r", Codes{10}},
         KeyPressCase{"ctrl backspace", Qt::Key_Backspace, Qt::ControlModifier, u"", Codes{127}},
         KeyPressCase{"ctrl 1", Qt::Key_1, Qt::ControlModifier, u"1", Codes{}},
@@ -134,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyTranslationTest, ReadsKeyEvents) {
   const QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-  EXPECT_EQ(VirtualKeyCode(right), 39);
+  EXPECT_EQ(VirtualKeyCode(right), kKeyRight);
   EXPECT_TRUE(CharacterCodes(right).empty());
 
   const QKeyEvent letter(QEvent::KeyPress, Qt::Key_Q, Qt::ShiftModifier, QStringLiteral("Q"));

@@ -58,7 +58,7 @@ class QtCalcWindowTest : public ::testing::Test {
 };
 
 // A settings file as a save writes it, with the given geometry and the first run's variables.
-std::string SettingsText(const WindowGeometry& geometry, std::u16string_view radixMode = u"d") {
+std::string SettingsText(const WindowGeometry& geometry, Radix radixMode = Radix::Decimal) {
   std::ostringstream out;
   WriteSettings(out, geometry, radixMode, modState::FirstRunTable());
   return out.str();
@@ -439,7 +439,7 @@ TEST_F(QtCalcWindowTest, SizingTheHiddenWindowRebuildsTheGridAtOnce) {
 
 TEST(QtCalcWindowLoadTest, TheStoredGeometryShapesTheWindowDuringLoad) {
   RecordingSettingsStore settings;
-  settings.file = SettingsText({3000, 3600, 1500, 2250}, u"b");
+  settings.file = SettingsText({3000, 3600, 1500, 2250}, Radix::Binary);
   QtCalcWindow window(settings);
   EXPECT_EQ(window.size(), QSize(200, 240));
   EXPECT_EQ(window.pos(), QPoint(100, 150));
@@ -537,7 +537,7 @@ TEST_F(QtCalcWindowTest, Command1FreesTheUserVariablesAndRewritesTheFile) {
   const StoredSettings stored = ReadSettings(file);
   EXPECT_EQ(stored.geometry[0], window.OuterWidthTwips());
   EXPECT_EQ(stored.geometry[3], window.TopTwips());
-  EXPECT_EQ(stored.radixMode, u"d");
+  EXPECT_EQ(stored.radixMode, Radix::Decimal);
   EXPECT_EQ(stored.varTable[0].value.Kind(), VarKind::Integer);
   for (std::size_t i = 2; i < stored.varTable.size(); ++i)
     ASSERT_EQ(stored.varTable[i].name, u"") << i;

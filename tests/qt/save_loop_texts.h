@@ -24,8 +24,8 @@ inline std::array<std::string, 2> SaveLoopTexts() {
                                   : Value::String(std::u16string(60, u'z') + index);
     }
     std::ostringstream out;
-    WriteSettings(out, {2670, 2790, 1320 + static_cast<int>(which), 2265}, which == 0 ? u"d" : u"h",
-                  table);
+    WriteSettings(out, {2670, 2790, 1320 + static_cast<int>(which), 2265},
+                  which == 0 ? Radix::Decimal : Radix::Hexadecimal, table);
     texts[which] = out.str();
   }
   return texts;

@@ -12,7 +12,7 @@ TEST(BoardTest, AFreshBoardHasAMarkerAtEveryRowEnd) {
   const std::vector<std::int16_t>& cells = f.calc.View().Cells();
   ASSERT_EQ(cells.size(), 287u);
   for (int i = 0; i < 286; ++i) {
-    EXPECT_EQ(cells[i], i % 22 == 21 ? 13 : 32) << i;
+    EXPECT_EQ(cells[i], i % 22 == 21 ? kLineEndMarker : kBlank) << i;
   }
   EXPECT_EQ(cells[286], 0);
 }

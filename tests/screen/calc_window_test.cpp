@@ -15,7 +15,7 @@ namespace {
 // A settings file as a save writes it, with the first run's variables.
 std::string SettingsText(const WindowGeometry& geometry) {
   std::ostringstream out;
-  WriteSettings(out, geometry, u"d", modState::FirstRunTable());
+  WriteSettings(out, geometry, Radix::Decimal, modState::FirstRunTable());
   return out.str();
 }
 
@@ -36,28 +36,9 @@ TEST(CalcWindowTest, LoadLaysOutTheDesignSizeGrid) {
   EXPECT_EQ(f.host.state, WindowState::Normal);
   EXPECT_EQ(f.host.drawnCells.size(), 286u);  // every cell drawn
   EXPECT_EQ(f.calc.View().Title(), u"Kalvoro v1.00 (10進数)");
-  EXPECT_EQ(f.calc.View().RadixMode(), u"d");
+  EXPECT_EQ(f.calc.View().RadixMode(), Radix::Decimal);
   // Load leaves the debug window's size labels alone.
   EXPECT_EQ(f.calc.View().DebugWindow().TxtbWidth(), u"Label4");
-}
-
-TEST(CalcWindowTest, TitlesNameTheOutputBase) {
-  EXPECT_EQ(TitleForRadix(u"d"), u"Kalvoro v1.00 (10進数)");
-  EXPECT_EQ(TitleForRadix(u"h"), u"Kalvoro v1.00 (16進数)");
-  EXPECT_EQ(TitleForRadix(u"o"), u"Kalvoro v1.00 (8進数)");
-  EXPECT_EQ(TitleForRadix(u"b"), u"Kalvoro v1.00 (2進数)");
-  EXPECT_EQ(TitleForRadix(u"B"), std::nullopt);
-  EXPECT_EQ(TitleForRadix(u"x"), std::nullopt);
-
-  // No settings file names another base, so the window is given one directly.
-  BoardFixture f(22, 13);
-  modState state;
-  MemorySettingsStore settings;
-  frmCalc window(f.board, f.host, f.debugWindow, f.drawing, f.cursor, state, settings);
-  f.host.title = u"before";
-  state.radixMode = u"q";
-  window.ShowRadixInTitle();
-  EXPECT_EQ(f.host.title, u"before");
 }
 
 struct ResizeCase {
@@ -85,7 +66,7 @@ TEST_P(ResizeTable, RebuildsOnlyWhenTheCellCountChanges) {
   EXPECT_EQ(f.calc.View().Rows(), c.rows);
   EXPECT_EQ(f.calc.View().Cells().size(), static_cast<std::size_t>(c.columns * c.rows + 1));
   if (c.rebuilt) {
-    EXPECT_EQ(f.calc.View().Cells()[0], c.columns == 1 ? 13 : 32);
+    EXPECT_EQ(f.calc.View().Cells()[0], c.columns == 1 ? kLineEndMarker : kBlank);
     EXPECT_EQ(f.calc.View().Locate(), 0);
     EXPECT_FALSE(f.host.cursorVisible);
     EXPECT_FALSE(f.calc.View().CursorVisible());
@@ -184,13 +165,13 @@ TEST(CalcWindowTest, ResizeDuringLoadBuildsTheGridThatLoadThenKeeps) {
 TEST(CalcWindowTest, ClosingWhileMinimisedRestoresFirstAndEnds) {
   ScreenFixture f(22, 13);
   f.host.state = WindowState::Minimized;
-  f.calc.Unload();
+  EXPECT_TRUE(f.calc.Unload());
   EXPECT_EQ(f.host.state, WindowState::Normal);
   EXPECT_TRUE(f.host.ended);
   EXPECT_TRUE(f.calc.Ended());
   // Nothing reaches the calculator afterwards.
   f.calc.KeyPress(u'a');
-  f.calc.KeyDown(39);
+  f.calc.KeyDown(kKeyRight);
   EXPECT_EQ(f.calc.View().Locate(), 0);
 }
 

@@ -33,19 +33,21 @@ TEST_P(ArrowKeys, MoveOrAreRefusedWithoutSideEffects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grid, ArrowKeys,
-                         ::testing::Values(ArrowCase{39, 285, 285}, ArrowCase{37, 0, 0},
-                                           ArrowCase{38, 21, 21}, ArrowCase{40, 264, 264},
-                                           ArrowCase{40, 285, 285}, ArrowCase{39, 21, 22},
-                                           ArrowCase{37, 22, 21}, ArrowCase{40, 5, 27},
-                                           ArrowCase{38, 27, 5}, ArrowCase{40, 263, 285},
-                                           ArrowCase{38, 22, 0}));
+                         ::testing::Values(ArrowCase{kKeyRight, 285, 285},
+                                           ArrowCase{kKeyLeft, 0, 0}, ArrowCase{kKeyUp, 21, 21},
+                                           ArrowCase{kKeyDown, 264, 264},
+                                           ArrowCase{kKeyDown, 285, 285},
+                                           ArrowCase{kKeyRight, 21, 22},
+                                           ArrowCase{kKeyLeft, 22, 21}, ArrowCase{kKeyDown, 5, 27},
+                                           ArrowCase{kKeyUp, 27, 5}, ArrowCase{kKeyDown, 263, 285},
+                                           ArrowCase{kKeyUp, 22, 0}));
 
 TEST(ArrowKeysTest, UpAndDownNeverMoveOnAOneRowGrid) {
   ScreenFixture f(22, 1);
   for (int i = 0; i < 4; ++i)
     f.calc.KeyDown(kKeyRight);
-  f.calc.KeyDown(38);
-  f.calc.KeyDown(40);
+  f.calc.KeyDown(kKeyUp);
+  f.calc.KeyDown(kKeyDown);
   EXPECT_EQ(f.calc.View().Locate(), 4);
 }
 
@@ -53,7 +55,7 @@ TEST(ArrowKeysTest, OtherKeysAreIgnoredAndArrowsRedrawNothing) {
   ScreenFixture f(22, 13);
   f.host.ForgetDrawing();
   f.calc.KeyDown(65);
-  f.calc.KeyDown(39);
+  f.calc.KeyDown(kKeyRight);
   EXPECT_TRUE(f.host.drawnCells.empty());
   EXPECT_EQ(f.calc.View().Locate(), 1);
 }
@@ -89,21 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
     InsertAndDelete, LineEditing,
     ::testing::Values(
         // Insert opens a blank at the cursor.
-        EditCase{45, {u"abc ¶", u"    ¶", u"    ¶"}, 1, {u"a bc¶", u"    ¶", u"    ¶"}, true},
+        EditCase{
+            kKeyInsert, {u"abc ¶", u"    ¶", u"    ¶"}, 1, {u"a bc¶", u"    ¶", u"    ¶"}, true},
         // Delete closes up, blanking the cell before the marker.
-        EditCase{46, {u"abc ¶", u"    ¶", u"    ¶"}, 1, {u"ac  ¶", u"    ¶", u"    ¶"}, true},
+        EditCase{
+            kKeyDelete, {u"abc ¶", u"    ¶", u"    ¶"}, 1, {u"ac  ¶", u"    ¶", u"    ¶"}, true},
         // A full line has no room: Insert changes and redraws nothing.
-        EditCase{45, {u"abcd¶", u"    ¶", u"    ¶"}, 1, {u"abcd¶", u"    ¶", u"    ¶"}, false},
+        EditCase{
+            kKeyInsert, {u"abcd¶", u"    ¶", u"    ¶"}, 1, {u"abcd¶", u"    ¶", u"    ¶"}, false},
         // On a marker both keys do nothing.
-        EditCase{45, {u"abc ¶", u"    ¶", u"    ¶"}, 4, {u"abc ¶", u"    ¶", u"    ¶"}, false},
-        EditCase{46, {u"abc ¶", u"    ¶", u"    ¶"}, 4, {u"abc ¶", u"    ¶", u"    ¶"}, false},
+        EditCase{
+            kKeyInsert, {u"abc ¶", u"    ¶", u"    ¶"}, 4, {u"abc ¶", u"    ¶", u"    ¶"}, false},
+        EditCase{
+            kKeyDelete, {u"abc ¶", u"    ¶", u"    ¶"}, 4, {u"abc ¶", u"    ¶", u"    ¶"}, false},
         // Delete on the last cell before the marker blanks it.
-        EditCase{46, {u"abcd¶", u"    ¶", u"    ¶"}, 3, {u"abc ¶", u"    ¶", u"    ¶"}, true},
+        EditCase{
+            kKeyDelete, {u"abcd¶", u"    ¶", u"    ¶"}, 3, {u"abc ¶", u"    ¶", u"    ¶"}, true},
         // A line that wraps: both keys work across the row end.
-        EditCase{46, {u"abcde", u"fg  ¶", u"    ¶"}, 0, {u"bcdef", u"g   ¶", u"    ¶"}, true},
-        EditCase{45, {u"abcde", u"fg  ¶", u"    ¶"}, 3, {u"abc d", u"efg ¶", u"    ¶"}, true},
+        EditCase{
+            kKeyDelete, {u"abcde", u"fg  ¶", u"    ¶"}, 0, {u"bcdef", u"g   ¶", u"    ¶"}, true},
+        EditCase{
+            kKeyInsert, {u"abcde", u"fg  ¶", u"    ¶"}, 3, {u"abc d", u"efg ¶", u"    ¶"}, true},
         // A blank at the cursor just before the marker: Insert keeps it a blank.
-        EditCase{45, {u"abc ¶", u"    ¶", u"    ¶"}, 3, {u"abc ¶", u"    ¶", u"    ¶"}, true}));
+        EditCase{
+            kKeyInsert, {u"abc ¶", u"    ¶", u"    ¶"}, 3, {u"abc ¶", u"    ¶", u"    ¶"}, true}));
 
 }  // namespace
 }  // namespace kalvoro

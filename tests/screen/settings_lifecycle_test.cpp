@@ -25,7 +25,7 @@ class SettingsLifecycleTest : public ::testing::Test {
     Calculator other(otherHost, otherDebug, otherStore);
     other.Load();
     Type(other, keys);
-    other.Unload();
+    EXPECT_TRUE(other.Unload());
     return *otherStore.file;
   }
 
@@ -37,7 +37,7 @@ class SettingsLifecycleTest : public ::testing::Test {
 
 TEST_F(SettingsLifecycleTest, AFirstRunStartsFromDefaultsAndTheDesignGeometry) {
   calc.Load();
-  EXPECT_EQ(calc.View().RadixMode(), u"d");
+  EXPECT_EQ(calc.View().RadixMode(), Radix::Decimal);
   EXPECT_EQ(calc.View().VarTable()[0].name, u"ans");
   EXPECT_EQ(ToText(calc.View().LookupVariable(u"pi")), u"3.141592654");
   EXPECT_EQ(host.clientWidth, 178);
@@ -57,7 +57,7 @@ TEST_F(SettingsLifecycleTest, AFileThatCannotBeUsedStartsAsAFirstRunAndSaysWhy) 
     fresh.Load();
     EXPECT_EQ(fresh.LastSettingsLoad().status, answer.status);
     EXPECT_EQ(fresh.LastSettingsLoad().reason, answer.reason);
-    EXPECT_EQ(fresh.View().RadixMode(), u"d");
+    EXPECT_EQ(fresh.View().RadixMode(), Radix::Decimal);
     EXPECT_EQ(ToText(fresh.View().LookupVariable(u"x")), u"0");
     EXPECT_EQ(freshHost.clientWidth, 178);
     EXPECT_EQ(freshHost.left, 1320);
@@ -68,7 +68,7 @@ TEST_F(SettingsLifecycleTest, AFileThatCannotBeUsedStartsAsAFirstRunAndSaysWhy) 
 TEST_F(SettingsLifecycleTest, StartUpRestoresWhatTheLastRunSaved) {
   store.file = SavedAfter(u"x=12.5\rseth\r255\r", 320);
   calc.Load();
-  EXPECT_EQ(calc.View().RadixMode(), u"h");
+  EXPECT_EQ(calc.View().RadixMode(), Radix::Hexadecimal);
   EXPECT_EQ(host.title, u"Kalvoro v1.00 (16進数)");
   EXPECT_EQ(ToText(calc.View().LookupVariable(u"x")), u"12.5");
   EXPECT_EQ(ToText(calc.View().LookupVariable(u"ans")), u"255");
@@ -83,7 +83,7 @@ TEST_F(SettingsLifecycleTest, ClosingWhileMinimisedSavesTheNormalWindow) {
   host.state = WindowState::Minimized;
   WindowState stateWhenSaved = WindowState::Minimized;
   store.onWrite = [&] { stateWhenSaved = host.state; };
-  calc.Unload();
+  EXPECT_TRUE(calc.Unload());
   EXPECT_EQ(stateWhenSaved, WindowState::Normal);
   EXPECT_EQ(store.writes, 1);
   EXPECT_TRUE(host.ended);
@@ -102,7 +102,7 @@ TEST_F(SettingsLifecycleTest, ExitWritesOnceAndEndsAtOnce) {
   EXPECT_EQ(store.writes, 1);
   EXPECT_TRUE(calc.Ended());
   EXPECT_EQ(calc.View().Locate(), 22 + 4);  // no new row after it
-  calc.Unload();
+  EXPECT_TRUE(calc.Unload());
   EXPECT_EQ(store.writes, 1);
   EXPECT_NE(store.file->find("\"x\"\r\n7\r\n"), std::string::npos);
 }
@@ -115,7 +115,7 @@ TEST_F(SettingsLifecycleTest, ExitThatCannotWriteReportsAndKeepsRunning) {
   std::u16string firstRow;
   for (int i = 0; i < 22; ++i) {
     const std::int16_t code = calc.View().Cells()[i];
-    firstRow += code == 13 ? u'¶' : static_cast<char16_t>(code);
+    firstRow += code == kLineEndMarker ? u'¶' : static_cast<char16_t>(code);
   }
   EXPECT_EQ(firstRow, Row(u"exit EX Error"));
   EXPECT_EQ(calc.View().Locate(), 22);
@@ -153,7 +153,7 @@ TEST_F(SettingsLifecycleTest, ADebugResetThatCannotSaveDoesNotLoadTheOldFile) {
   calc.ResetFromDebugWindow();
   EXPECT_EQ(calc.View().VarTable()[2].name, u"");
   // Not the saved "o" and 6.
-  EXPECT_EQ(calc.View().RadixMode(), u"h");
+  EXPECT_EQ(calc.View().RadixMode(), Radix::Hexadecimal);
   EXPECT_EQ(ToText(calc.View().LookupVariable(u"ans")), u"7");
   EXPECT_FALSE(host.ended);
   // The freed table still has to reach the file.
@@ -166,7 +166,7 @@ TEST_F(SettingsLifecycleTest, ADebugResetClosedInsideItsResizeAsksForNoSave) {
   calc.Load();
   Type(calc, u"x=5\r");
   const int saveRequests = host.saveRequests;
-  host.onYield = [this] { calc.Unload(); };
+  host.onYield = [this] { EXPECT_TRUE(calc.Unload()); };
   calc.ResetFromDebugWindow();
   EXPECT_TRUE(host.ended);
   EXPECT_EQ(host.saveRequests, saveRequests);
@@ -180,7 +180,7 @@ TEST_F(SettingsLifecycleTest, TheDebugResetFreesUserVariablesSavesAndLoads) {
   EXPECT_EQ(store.writes, 1);
   EXPECT_EQ(calc.View().VarTable()[2].name, u"");
   EXPECT_EQ(ToText(calc.View().LookupVariable(u"ans")), u"6");
-  EXPECT_EQ(calc.View().RadixMode(), u"o");
+  EXPECT_EQ(calc.View().RadixMode(), Radix::Octal);
   const std::string saved = *store.file;
   EXPECT_NE(saved.find("\"ans\"\r\n6\r\n\"pi\"\r\n3.141592654\r\n\"\"\r\n0\r\n"),
             std::string::npos);

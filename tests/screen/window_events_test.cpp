@@ -27,7 +27,7 @@ class WindowEventsTest : public ::testing::Test {
 
   void StoreGeometry(const WindowGeometry& geometry) {
     std::ostringstream out;
-    WriteSettings(out, geometry, u"d", modState::FirstRunTable());
+    WriteSettings(out, geometry, Radix::Decimal, modState::FirstRunTable());
     store.file = out.str();
   }
   void LoadAndForget() {
@@ -98,7 +98,7 @@ TEST_F(WindowEventsTest, AStoredSizeResizesInsideItsSetterBeforeLoadBuildsTheGri
 
 TEST_F(WindowEventsTest, ACloseInsideTheNestedResizeEndsLoadThere) {
   StoreGeometry({4 * 8 * 15, 2 * 14 * 15, 1500, 2250});
-  host.onYield = [this] { calc.Unload(); };
+  host.onYield = [this] { EXPECT_TRUE(calc.Unload()); };
   calc.Load();
   EXPECT_TRUE(calc.Ended());
   EXPECT_EQ(
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"a close in the yield",
                    [](FakeWindowHost& host, Calculator& calc) {
                      host.clientWidth = 32;
-                     host.onYield = [&calc] { calc.Unload(); };
+                     host.onYield = [&calc] { EXPECT_TRUE(calc.Unload()); };
                    },
                    Joined({{"YieldToPendingEvents"}, Inside("events", kCloses)})}));
 
@@ -171,7 +171,7 @@ TEST_F(WindowEventsTest, AfterTheEndNoEventDoesAnything) {
       {"SaveSettingsNow", [&] { answer = calc.SaveSettingsNow(); }},
   };
   calc.Load();
-  calc.Unload();
+  ASSERT_TRUE(calc.Unload());
   ASSERT_TRUE(calc.Ended());
   store.writable = false;  // a save that were tried would answer false
   for (const auto& [name, event] : events) {

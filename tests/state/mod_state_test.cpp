@@ -102,10 +102,10 @@ TEST_F(VariableTableTest, ZeroCreatesNoEntryButAnExistingNameKeepsIt) {
 }
 
 TEST_F(VariableTableTest, NewNamesTakeTheLowestFreeEntry) {
-  state.StoreVariable(u"a", Value::Double(1));
-  state.StoreVariable(u"b", Value::Double(2));
+  ASSERT_TRUE(state.StoreVariable(u"a", Value::Double(1)).IsEmpty());
+  ASSERT_TRUE(state.StoreVariable(u"b", Value::Double(2)).IsEmpty());
   state.varTable[2] = VarEntry{u"", Value::Integer(0)};
-  state.StoreVariable(u"c", Value::Double(3));
+  ASSERT_TRUE(state.StoreVariable(u"c", Value::Double(3)).IsEmpty());
   EXPECT_EQ(state.varTable[2].name, u"c");
   EXPECT_EQ(state.varTable[3].name, u"b");
 }
@@ -138,8 +138,8 @@ TEST_F(VariableTableTest, EntryOneIsFoundByReadsButNeverByStores) {
 }
 
 TEST_F(VariableTableTest, ClearFreesUserEntriesAndKeepsTheNames) {
-  state.StoreVariable(u"x", Value::Double(5));
-  state.StoreVariable(u"ans", Value::Double(5));
+  ASSERT_TRUE(state.StoreVariable(u"x", Value::Double(5)).IsEmpty());
+  ASSERT_TRUE(state.StoreVariable(u"ans", Value::Double(5)).IsEmpty());
   state.varTable[1].value = Value::Double(3);
   state.ClearVariables();
   EXPECT_EQ(Read(u"ans"), u"Integer 0");
@@ -156,8 +156,8 @@ class SettingsStoreUseTest : public VariableTableTest {
   std::string SavedFile() {
     modState saved;
     saved.ResetToFirstRun();
-    saved.StoreVariable(u"x", Value::Double(5));
-    saved.radixMode = u"h";
+    EXPECT_TRUE(saved.StoreVariable(u"x", Value::Double(5)).IsEmpty());
+    saved.radixMode = Radix::Hexadecimal;
     RecordingSettingsStore out;
     EXPECT_TRUE(saved.SaveSettings({4800, 2100, 100, 200}, out).written);
     return *out.file;
@@ -173,7 +173,7 @@ TEST_F(SettingsStoreUseTest, AFileThatWasReadIsApplied) {
   EXPECT_EQ(loaded.FirstRunNotice(), "");
   EXPECT_EQ(loaded.geometry[0], 4800);
   EXPECT_EQ(loaded.geometry[3], 200);
-  EXPECT_EQ(state.radixMode, u"h");
+  EXPECT_EQ(state.radixMode, Radix::Hexadecimal);
   EXPECT_EQ(Read(u"x"), u"Integer 5");  // the file keeps the value, not its kind
 }
 
@@ -194,15 +194,15 @@ TEST_F(SettingsStoreUseTest, AnythingButAReadStartsAsAFirstRun) {
   store.file = SavedFile();  // there but not to be used
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notice);
-    state.StoreVariable(u"y", Value::Double(1));
-    state.radixMode = u"b";
+    ASSERT_TRUE(state.StoreVariable(u"y", Value::Double(1)).IsEmpty());
+    state.radixMode = Radix::Binary;
     store.readAnswer = c.answer;
     const LoadedSettings loaded = state.LoadSettings(store);
     EXPECT_EQ(loaded.status, c.answer.status);
     EXPECT_EQ(loaded.reason, c.answer.reason);
     EXPECT_EQ(loaded.FirstRunNotice(), c.notice);
     EXPECT_EQ(loaded.geometry, StoredGeometry{});
-    EXPECT_EQ(state.radixMode, u"d");
+    EXPECT_EQ(state.radixMode, Radix::Decimal);
     EXPECT_EQ(Read(u"y"), u"Integer 0");
     EXPECT_EQ(Read(u"x"), u"Integer 0");
     EXPECT_EQ(state.varTable[0].name, u"ans");
@@ -230,11 +230,13 @@ TEST_F(SettingsStoreUseTest, EveryOperationThatMayChangeTheFileMovesTheRevision)
     bool moves;
   };
   const Case cases[] = {
-      {"a new name", [](modState& s, auto&) { s.StoreVariable(u"x", Value::Double(5)); }, true},
+      {"a new name", [](modState& s, auto&) { (void)s.StoreVariable(u"x", Value::Double(5)); },
+       true},
       {"a zero for a new name",
-       [](modState& s, auto&) { s.StoreVariable(u"z", Value::Integer(0)); }, true},
-      {"a known name", [](modState& s, auto&) { s.StoreVariable(u"ans", Value::Double(1)); }, true},
-      {"a refused name", [](modState& s, auto&) { s.StoreVariable(u"pi", Value::Double(1)); },
+       [](modState& s, auto&) { (void)s.StoreVariable(u"z", Value::Integer(0)); }, true},
+      {"a known name", [](modState& s, auto&) { (void)s.StoreVariable(u"ans", Value::Double(1)); },
+       true},
+      {"a refused name", [](modState& s, auto&) { (void)s.StoreVariable(u"pi", Value::Double(1)); },
        false},
       {"a read", [](modState& s, auto&) { (void)s.LookupVariable(u"ans"); }, false},
       {"clear", [](modState& s, auto&) { s.ClearVariables(); }, true},

@@ -14,7 +14,7 @@ namespace {
 
 using Table = std::array<VarEntry, modState::kEntryCount>;
 
-std::string Write(const WindowGeometry& geometry, std::u16string_view radix, const Table& table) {
+std::string Write(const WindowGeometry& geometry, Radix radix, const Table& table) {
   std::ostringstream out;
   WriteSettings(out, geometry, radix, table);
   return out.str();
@@ -44,7 +44,8 @@ TEST(SettingsFileTest, WritesTheFiveHundredSixteenLinesOfTheFormat) {
   Table table = modState::FirstRunTable();
   table[0].value = Value::Integer(42);
   table[2] = VarEntry{u"x", Value::Double(12.5)};
-  const std::vector<std::string> lines = Lines(Write({2670, 2790, 1320, 2265}, u"d", table));
+  const std::vector<std::string> lines =
+      Lines(Write({2670, 2790, 1320, 2265}, Radix::Decimal, table));
   ASSERT_EQ(lines.size(), 516u);
   const std::vector<std::string> head(lines.begin(), lines.begin() + 12);
   EXPECT_EQ(head,
@@ -103,7 +104,7 @@ TEST(SettingsFileTest, RoundTripKeepsGeometryBaseNamesAndValues) {
     table[i + 2] =
         VarEntry{u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i)), cases[i].written};
   }
-  const std::string bytes = Write({40000, 2790, -70000, 2265}, u"h", table);
+  const std::string bytes = Write({40000, 2790, -70000, 2265}, Radix::Hexadecimal, table);
   const std::vector<std::string> lines = Lines(bytes);
   ASSERT_EQ(lines.size(), 516u);
   const StoredSettings read = Read(bytes);
@@ -111,7 +112,7 @@ TEST(SettingsFileTest, RoundTripKeepsGeometryBaseNamesAndValues) {
   EXPECT_EQ(read.geometry[1], 2790);
   EXPECT_EQ(read.geometry[2], -70000);
   EXPECT_EQ(read.geometry[3], 2265);
-  EXPECT_EQ(read.radixMode, u"h");
+  EXPECT_EQ(read.radixMode, Radix::Hexadecimal);
   EXPECT_EQ(read.varTable[0].name, u"ans");
   EXPECT_EQ(read.varTable[1].name, u"pi");
   EXPECT_EQ(Describe(read.varTable[1].value), "Double 3.141592654");
@@ -133,9 +134,9 @@ TEST(SettingsFileTest, TheLocaleDoesNotReachTheFile) {
   };
   Table table = modState::FirstRunTable();
   table[2] = VarEntry{u"x", Value::Double(1234.5)};
-  const std::string plain = Write({12000, 2790, 1320, 2265}, u"d", table);
+  const std::string plain = Write({12000, 2790, 1320, 2265}, Radix::Decimal, table);
   const std::locale previous = std::locale::global(std::locale(std::locale(), new CommaDecimal));
-  const std::string localized = Write({12000, 2790, 1320, 2265}, u"d", table);
+  const std::string localized = Write({12000, 2790, 1320, 2265}, Radix::Decimal, table);
   const StoredSettings read = Read(plain);
   std::locale::global(previous);
   EXPECT_EQ(localized, plain);
@@ -147,7 +148,7 @@ struct MalformedCase {
   const char* what;
   std::string bytes;
   std::array<std::optional<int>, 4> geometry;
-  std::u16string radixMode;
+  Radix radixMode;
   std::u16string ansName;
   std::string ansValue;
   std::u16string thirdName;
@@ -179,11 +180,11 @@ const std::string kJunk(kJunkBytes, sizeof kJunkBytes - 1);
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, MalformedFiles,
     ::testing::Values(
-        MalformedCase{"empty", "", {}, u"d", u"ans", "Integer 0", u"", "Integer 0"},
+        MalformedCase{"empty", "", {}, Radix::Decimal, u"ans", "Integer 0", u"", "Integer 0"},
         MalformedCase{"geometry only",
                       "100\r\n200,300\r\n400\r\n",
                       {100, 200, 300, 400},
-                      u"d",
+                      Radix::Decimal,
                       u"ans",
                       "Integer 0",
                       u"",
@@ -191,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"LF line ends and a short table",
                       "100\n200,300\n400\n\"o\"\n\"ans\"\n7\n\"pi\"\n3\n\"x\"\n",
                       {100, 200, 300, 400},
-                      u"o",
+                      Radix::Octal,
                       u"ans",
                       "Integer 7",
                       u"x",
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"geometry that is no number",
                       "wide\r\n2790\r\n\"x\"\r\n\"b\"\r\n",
                       {std::nullopt, 2790, std::nullopt, std::nullopt},
-                      u"b",
+                      Radix::Binary,
                       u"ans",
                       "Integer 0",
                       u"",
@@ -208,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
             "an unreadable value",
             "1\r\n2,3\r\n4\r\n\"d\"\r\n\"ans\"\r\nforty\r\n\"pi\"\r\n3\r\n\"y\"\r\n1e5x\r\n",
             {1, 2, 3, 4},
-            u"d",
+            Radix::Decimal,
             u"ans",
             "Integer 0",
             u"y",
@@ -216,18 +217,24 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"unquoted names and spaces before fields",
                       "  1\r\n 2 , 3\r\n4\r\n d\r\n  ans  \r\n  5\r\npi\r\n3\r\nz\r\n\"q\"\r\n",
                       {1, 2, 3, 4},
-                      u"d",
+                      Radix::Decimal,
                       u"ans",
                       "Integer 5",
                       u"z",
                       "String q"},
         // Junk names are kept as they read: no variable can be looked up under them.
-        MalformedCase{
-            "binary junk", kJunk + kJunk, {}, u"d", u"\x1b[2J", "Integer 0", u"", "Integer 0"},
+        MalformedCase{"binary junk",
+                      kJunk + kJunk,
+                      {},
+                      Radix::Decimal,
+                      u"\x1b[2J",
+                      "Integer 0",
+                      u"",
+                      "Integer 0"},
         MalformedCase{"an output base that is none of the four",
                       "1\r\n2,3\r\n4\r\n\"x\"\r\n",
                       {1, 2, 3, 4},
-                      u"d",
+                      Radix::Decimal,
                       u"ans",
                       "Integer 0",
                       u"",
@@ -235,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"a line far too long",
                       "1\r\n2,3\r\n4\r\n\"h\"\r\n" + std::string(8 << 20, '7') + "\r\n9\r\n",
                       {1, 2, 3, 4},
-                      u"h",
+                      Radix::Hexadecimal,
                       u"ans",
                       "Integer 9",
                       u"",
@@ -245,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "1\r\n2,3\r\n4\r\n\"h\"\r\n\"ans\"\r\n" + std::string((1 << 20) - 1, '0') +
                           "7\r\n\"pi\"\r\n3\r\n\"w\"\r\n",
                       {1, 2, 3, 4},
-                      u"h",
+                      Radix::Hexadecimal,
                       u"ans",
                       "Integer 7",
                       u"w",
@@ -254,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "1\r\n2,3\r\n4\r\n\"h\"\r\n\"ans\"\r\n" + std::string(1 << 20, '0') +
                           "7\r\n\"pi\"\r\n3\r\n\"w\"\r\n",
                       {1, 2, 3, 4},
-                      u"h",
+                      Radix::Hexadecimal,
                       u"ans",
                       "Integer 0",
                       u"w",
@@ -262,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"a blank name line",
                       "1\r\n2,3\r\n4\r\n\"d\"\r\n\r\n5\r\n\"pi\"\r\n3\r\n\r\n6\r\n",
                       {1, 2, 3, 4},
-                      u"d",
+                      Radix::Decimal,
                       u"ans",
                       "Integer 5",
                       u"",
@@ -271,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"geometry with halves",
                       "2.5\r\n-2.5,0.5\r\n1.5\r\n",
                       {3, -3, 1, 2},
-                      u"d",
+                      Radix::Decimal,
                       u"ans",
                       "Integer 0",
                       u"",
@@ -279,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"geometry with other fractions and forms",
                       "-0.5\r\n1e3,2.4999\r\n+7.75\r\n",
                       {-1, 1000, 2, 8},
-                      u"d",
+                      Radix::Decimal,
                       u"ans",
                       "Integer 0",
                       u"",
@@ -287,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"an unclosed quote",
                       "1\r\n2,3\r\n4\r\n\"d\r\n\"ans\r\n6\r\n",
                       {1, 2, 3, 4},
-                      u"d",
+                      Radix::Decimal,
                       u"ans",
                       "Integer 6",
                       u"",

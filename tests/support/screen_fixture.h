@@ -27,7 +27,7 @@ inline Rows RowsOf(const std::vector<std::int16_t>& cells, int columns, int rows
     std::u16string row;
     for (int c = 0; c < columns; ++c) {
       const std::int16_t code = cells[static_cast<std::size_t>(r * columns + c)];
-      row += code == kLineEnd ? kMarkerGlyph : static_cast<char16_t>(code);
+      row += code == kLineEndMarker ? kMarkerGlyph : static_cast<char16_t>(code);
     }
     text.push_back(row);
   }
@@ -41,7 +41,7 @@ inline void PresetRows(Board& board, const Rows& rows) {
     for (int c = 0; c < board.Columns(); ++c) {
       const char16_t ch = rows[r][c];
       board.SetCell(r * board.Columns() + c,
-                    ch == kMarkerGlyph ? kLineEnd : static_cast<std::int16_t>(ch));
+                    ch == kMarkerGlyph ? kLineEndMarker : static_cast<std::int16_t>(ch));
     }
   }
 }

@@ -22,7 +22,7 @@ class modCalc {
 
   // The value of an expression text, or Null when it has none. Never raises: every runtime error
   // inside an evaluation becomes Null. Every nested call writes its own trace line first.
-  Value Evaluate(std::u16string_view text, std::int16_t depth);
+  [[nodiscard]] Value Evaluate(std::u16string_view text, std::int16_t depth);
 
   EvaluationTrace trace;
   RandomGenerator random;
@@ -31,9 +31,10 @@ class modCalc {
   struct Frame;
   class Step;
 
-  Value EvaluateOnStack(std::u16string_view text, std::int16_t depth);
+  [[nodiscard]] Value EvaluateOnStack(std::u16string_view text, std::int16_t depth);
   Step StartCall(Frame& frame);
-  std::optional<OperatorMatch> FindOperator(const TextSlice& slice, const SliceView& view);
+  [[nodiscard]] std::optional<OperatorMatch> FindOperator(const TextSlice& slice,
+                                                          const SliceView& view);
 
   const VariableReader& variables_;
   std::unordered_map<std::uint32_t, OperatorIndex> operatorIndexes_;  // for the current call only

@@ -55,7 +55,7 @@ struct OperatorMatch {
 
 // The scans themselves, character by character. A counter that leaves the 16-bit range raises
 // Overflow, as it does when scan 2 or 3 starts from an unbalanced offset.
-std::optional<OperatorMatch> ScanForOperator(const SliceView& text);
+[[nodiscard]] std::optional<OperatorMatch> ScanForOperator(const SliceView& text);
 
 // The same answers for any slice of one text in logarithmic time, so that a long statement,
 // whose nested calls each search a slice of it, costs O(n log n) instead of O(n^2).
@@ -63,7 +63,7 @@ class OperatorIndex {
  public:
   explicit OperatorIndex(std::u16string_view source);
 
-  std::optional<OperatorMatch> Find(const TextSlice& slice) const;
+  [[nodiscard]] std::optional<OperatorMatch> Find(const TextSlice& slice) const;
 
  private:
   struct Candidate {
@@ -75,8 +75,9 @@ class OperatorIndex {
   };
 
   // The rightmost candidate of a level within [first, last] whose suffix balance is `balance`.
-  std::optional<std::uint32_t> Rightmost(int level, std::int32_t balance, std::uint32_t first,
-                                         std::uint32_t last) const;
+  [[nodiscard]] std::optional<std::uint32_t> Rightmost(int level, std::int32_t balance,
+                                                       std::uint32_t first,
+                                                       std::uint32_t last) const;
 
   std::u16string_view source_;
   // suffixBalance_[i]: ")" minus "(" from index i to the end; one more entry for the end.

@@ -38,7 +38,7 @@ class Calculator {
   void Load();
   void Resize();
   // False when the settings file could not be written on the way out.
-  bool Unload();
+  [[nodiscard]] bool Unload();
   void KeyDown(std::int16_t keyCode);
   // A character from the key-press event; it passes only while no input method is composing.
   void KeyPress(std::int16_t charCode);
@@ -46,7 +46,7 @@ class Calculator {
 
   // Writes the settings file now: the host's delayed save, a signal, the desktop session
   // ending. False when the file could not be written.
-  bool SaveSettingsNow();
+  [[nodiscard]] bool SaveSettingsNow();
   // The debug window's Command1: frees the user variables, saves, and loads the file again.
   void ResetFromDebugWindow();
   // How the last read of the settings file went, for the host to report.
@@ -54,7 +54,7 @@ class Calculator {
 
   // Evaluates a text as a statement's expression would (depth 1) and closes its trace, so the
   // next evaluation counts from 1 again. Nothing is printed or stored.
-  Value Evaluate(std::u16string_view text);
+  [[nodiscard]] Value Evaluate(std::u16string_view text);
 
   bool Ended() const { return window_.Ended(); }
   CalculatorView View() const;

@@ -37,8 +37,8 @@ class CalculatorView {
   // Nothing while the board is whole; else which of its rules is broken.
   std::optional<std::string> BoardInvariantViolation() const { return board_.InvariantViolation(); }
 
-  // The output base: "d", "h", "o" or "b".
-  const std::u16string& RadixMode() const { return variables_.radixMode; }
+  // The output base results print in.
+  Radix RadixMode() const { return variables_.radixMode; }
   const std::array<VarEntry, modState::kEntryCount>& VarTable() const {
     return variables_.varTable;
   }

@@ -14,7 +14,7 @@ namespace kalvoro {
 
 // The text that continues a calculation from the answer after an operator key: the plain digits
 // in the output base, with its prefix and no filling.
-std::u16string AnswerText(const Value& answer, std::u16string_view radixMode);
+std::u16string AnswerText(const Value& answer, Radix radixMode);
 
 class ResultOutput {
  public:

@@ -34,7 +34,7 @@ class StatementRunner {
 
  private:
   void RunCommand(const std::u16string& word);
-  void SetRadix(std::u16string_view radixMode);
+  void SetRadix(Radix radixMode);
 
   InterpreterScreen screen_;
   frmCalc& form_;

@@ -14,8 +14,8 @@ class QKeyEvent;
 namespace kalvoro {
 
 // The virtual-key code of a key, or nothing for a key without one.
-std::optional<std::int16_t> VirtualKeyCode(int key, Qt::KeyboardModifiers modifiers);
-std::optional<std::int16_t> VirtualKeyCode(const QKeyEvent& event);
+[[nodiscard]] std::optional<std::int16_t> VirtualKeyCode(int key, Qt::KeyboardModifiers modifiers);
+[[nodiscard]] std::optional<std::int16_t> VirtualKeyCode(const QKeyEvent& event);
 
 // The character codes a key-press delivers, in order; none for keys that type nothing (arrows,
 // Insert, Delete, Home, End, page keys, function keys and modifiers alone).

@@ -3,7 +3,6 @@
 // whole: see InvariantViolation.
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +12,8 @@
 
 namespace kalvoro {
 
-constexpr std::int16_t kLineEnd = 13;
+// Ends a logical line: a row whose last cell holds it does not run on into the next.
+constexpr std::int16_t kLineEndMarker = 13;
 constexpr std::int16_t kBlank = 32;
 // Indices and the cell count are 16-bit; the highest array index is the cell count.
 constexpr int kMaxCells = 32767;
@@ -46,10 +46,10 @@ class Board {
   void ScrollRowsUp();
   // Opens a blank at `index`, pushing the rest of its logical line right. False, and nothing
   // changes, on a marker or when the line's last cell before the marker is taken.
-  bool OpenBlankAt(int index);
+  [[nodiscard]] bool OpenBlankAt(int index);
   // Removes the code at `index`, pulling the rest of its logical line left and blanking the cell
   // before its marker. False, and nothing changes, on a marker.
-  bool CloseUpAt(int index);
+  [[nodiscard]] bool CloseUpAt(int index);
 
   // The pixel size of a cell and where its glyph sits inside it; all 0 until the window sets
   // them.
@@ -63,7 +63,7 @@ class Board {
   void SetResultShown(bool shown) { resultShown_ = shown ? -1 : 0; }
 
   // Nothing while the board is whole; else which rule is broken.
-  std::optional<std::string> InvariantViolation() const;
+  [[nodiscard]] std::optional<std::string> InvariantViolation() const;
 
  private:
   std::vector<std::int16_t> board_;
@@ -76,13 +76,6 @@ class Board {
   std::int16_t textOffsetY_ = 0;
   std::int16_t resultShown_ = 0;
 };
-
-// The decimal text the debug window's labels show.
-inline std::u16string DecimalText(int number) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-  return std::u16string(buffer, result.ptr);
-}
 
 // Narrows index arithmetic to 16 bits; a result beyond them is Overflow.
 inline std::int16_t To16(int value) {

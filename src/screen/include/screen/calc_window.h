@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "debugwin/watch.h"
 #include "screen/board.h"
@@ -16,9 +14,6 @@
 #include "state/settings_store.h"
 
 namespace kalvoro {
-
-// The title naming an output base; nothing for a base that is none of the four letters.
-std::optional<std::u16string> TitleForRadix(std::u16string_view radixMode);
 
 struct GridCounts {
   int columns;
@@ -50,7 +45,7 @@ class frmCalc {
   // could not be written.
   SettingsWriteResult Unload();
 
-  // Sets the title for the output base, if it names one.
+  // Sets the title naming the output base.
   void ShowRadixInTitle();
   // The "exit" command: saves and ends at once, without the closing steps. When the file cannot
   // be written it raises, and the program goes on.

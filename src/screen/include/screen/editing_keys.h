@@ -7,19 +7,10 @@
 #include "screen/board.h"
 #include "screen/board_grid.h"
 #include "screen/cursor.h"
+#include "screen/key_codes.h"
 #include "screen/window_host.h"
 
 namespace kalvoro {
-
-// Virtual-key codes of the keys handled on key-down.
-enum VirtualKey : std::int16_t {
-  kKeyLeft = 37,
-  kKeyUp = 38,
-  kKeyRight = 39,
-  kKeyDown = 40,
-  kKeyInsert = 45,
-  kKeyDelete = 46,
-};
 
 class EditingKeys {
  public:

@@ -9,6 +9,7 @@
 
 #include "calc/value.h"
 #include "calc/variable_reader.h"
+#include "state/radix_mode.h"
 #include "state/settings_store.h"
 #include "state/window_geometry.h"
 
@@ -42,7 +43,7 @@ class modState : public VariableReader {
   static double PiConstant();
 
   // Gives a name a value: Empty on success, Null when the name is refused or the table is full.
-  Value StoreVariable(std::u16string_view name, const Value& value);
+  [[nodiscard]] Value StoreVariable(std::u16string_view name, const Value& value);
   // A copy of the named value; the Integer 0 for an unknown name; Null for a bad character.
   Value LookupVariable(std::u16string_view name) const override;
   void ClearVariables();
@@ -66,8 +67,8 @@ class modState : public VariableReader {
   void MarkChanged() { ++revision_; }
 
   std::array<VarEntry, kEntryCount> varTable;
-  // The output base: "d", "h", "o" or "b".
-  std::u16string radixMode = u"d";
+  // The output base results print in.
+  Radix radixMode = Radix::Decimal;
 
  private:
   std::uint64_t revision_ = 0;

@@ -10,24 +10,25 @@
 #include <string>
 
 #include "state/mod_state.h"
+#include "state/radix_mode.h"
 #include "state/window_geometry.h"
 
 namespace kalvoro {
 
 struct StoredSettings {
   StoredGeometry geometry;
-  std::u16string radixMode = u"d";
+  Radix radixMode = Radix::Decimal;
   // What could not be read stays as a first run has it.
   std::array<VarEntry, modState::kEntryCount> varTable = modState::FirstRunTable();
 };
 
 constexpr int kSettingsLineCount = 516;
 
-void WriteSettings(std::ostream& out, const WindowGeometry& geometry, std::u16string_view radixMode,
+void WriteSettings(std::ostream& out, const WindowGeometry& geometry, Radix radixMode,
                    const std::array<VarEntry, modState::kEntryCount>& varTable);
 
 // Reads whatever of the file can be read: fewer lines, junk or a field that is no number leave
 // their settings at the first-run defaults. Never fails.
-StoredSettings ReadSettings(std::istream& in);
+[[nodiscard]] StoredSettings ReadSettings(std::istream& in);
 
 }  // namespace kalvoro
