@@ -104,7 +104,9 @@ FoundFile FindRegularFile(const QString& path) {
     if (info.st_uid != ::geteuid()) {
       return Refused(QStringLiteral("a link owned by another user"), throughLink);
     }
-    if (links == kMaxLinks) return Failed(ELOOP);
+    if (links == kMaxLinks) {
+      return {FoundFile::Kind::Refused, {}, QStringLiteral("a chain of too many links"), true};
+    }
     if (!ReadLink(current, current)) return Failed(errno);
     throughLink = true;
   }
