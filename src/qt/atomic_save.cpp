@@ -92,11 +92,12 @@ std::optional<QString> ReplaceFileAtomically(const QString& path, const std::str
 
   QByteArray temporary;
   int fd = -1;
-  do {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
     temporary = QFile::encodeName(SaveTemporaryName(path, ::getpid(), nextSaveNumber++));
     fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     // A name left by an earlier process that had this one's id is skipped.
-  } while (fd < 0 && errno == EEXIST);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
   if (fd < 0) return ErrorText(errno);
 
   // Until the rename, a failure throws the temporary file away and the old file stays whole.

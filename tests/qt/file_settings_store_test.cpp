@@ -5,6 +5,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -394,9 +394,9 @@ TEST_F(UnprivilegedProbeTest, AFileThatCannotBeReadIsKeptAsideByTheFirstSave) {
   EXPECT_EQ((*lines)[0], "unreadable");
   EXPECT_EQ((*lines)[2] + (*lines)[3], "written");
   const std::string kept = (*lines)[4];
-  EXPECT_TRUE(
-      std::regex_match(kept, std::regex(path.toStdString() + R"(\.unreadable-\d{8}-\d{6})")))
-      << kept;
+  const QRegularExpression keptName("^" + QRegularExpression::escape(path) +
+                                    R"(\.unreadable-\d{8}-\d{6}$)");
+  EXPECT_TRUE(keptName.match(QString::fromStdString(kept)).hasMatch()) << kept;
   // Only the first save keeps the old file; the second replaces what the first wrote.
   EXPECT_EQ((*lines)[5] + (*lines)[6] + (*lines)[7], "written");
 

@@ -45,7 +45,11 @@ class InjectedFaultTest : public SettingsFaultTest {
   void SetUp() override {
     strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed";
+    // LeakSanitizer cannot work in a traced process; the helper's runs elsewhere check leaks.
+    sanitizerOptions = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", sanitizerOptions + ":detect_leaks=0");
   }
+  void TearDown() override { qputenv("ASAN_OPTIONS", sanitizerOptions); }
 
   // Which call of `syscall` by its thread (counting from 1) first has `marker` in its line when
   // the helper saves into `folder`: found by running it once under strace, which shows the files
@@ -85,6 +89,7 @@ class InjectedFaultTest : public SettingsFaultTest {
   }
 
   QString strace;
+  QByteArray sanitizerOptions;
 };
 
 TEST_F(InjectedFaultTest, AFailureBeforeTheRenameLeavesTheOldFileWhole) {
