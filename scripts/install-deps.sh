@@ -8,6 +8,8 @@ packages=(
   cmake g++ make qt6-base-dev libgl-dev libxcb1-dev fonts-ipafont-gothic
   # tests and benchmarks
   libgtest-dev googletest libbenchmark-dev python3
+  # failing system calls for the settings store's tests
+  strace
   # the real window under an X server of its own
   xvfb xdotool
   # format and static checks

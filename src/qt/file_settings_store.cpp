@@ -1,149 +1,117 @@
 #include "qt/file_settings_store.h"
 
-#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
-#include <QTemporaryFile>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #if defined(Q_OS_UNIX)
-#include <sys/stat.h>
+#include <csignal>
 #endif
+
+#include "qt/atomic_save.h"
+#include "qt/regular_file.h"
 
 namespace kalvoro {
 namespace {
 
-// Permission bits do not tell (root writes anywhere, a read-only medium refuses everyone), so a
-// file is actually created and removed again.
-bool CanCreateFileIn(const QString& dir) {
-  QTemporaryFile probe(QDir(dir).filePath(QStringLiteral("kalvoro-XXXXXX")));
-  return probe.open();
-}
-
-std::string CannotRead(const QString& path, const QString& error) {
-  return QStringLiteral("cannot read %1: %2")
-      .arg(QDir::toNativeSeparators(path), error)
-      .toStdString();
-}
-
-// What is at a path, found without opening it: opening a FIFO waits for a writer, and opening a
-// device may do something.
-struct PathProbe {
-  enum class Kind { Missing, RegularFile, Other, Unknown } kind;
-  QString detail;  // what the other thing is, or why nothing could be found out
-};
-
+void IgnoreFileSizeSignal() {
 #if defined(Q_OS_UNIX)
-PathProbe Probe(const QString& path) {
-  struct stat info {};
-  if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-    // A folder on the way that is a file means no file as much as a missing name does.
-    if (errno == ENOENT || errno == ENOTDIR) return {PathProbe::Kind::Missing, {}};
-    return {PathProbe::Kind::Unknown, QString::fromLocal8Bit(std::strerror(errno))};
-  }
-  if (S_ISREG(info.st_mode)) return {PathProbe::Kind::RegularFile, {}};
-  if (S_ISDIR(info.st_mode)) return {PathProbe::Kind::Other, QStringLiteral("a folder")};
-  if (S_ISFIFO(info.st_mode)) return {PathProbe::Kind::Other, QStringLiteral("a FIFO")};
-  if (S_ISSOCK(info.st_mode)) return {PathProbe::Kind::Other, QStringLiteral("a socket")};
-  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
-    return {PathProbe::Kind::Other, QStringLiteral("a device")};
-  }
-  return {PathProbe::Kind::Other, QStringLiteral("not a regular file")};
-}
-#else
-PathProbe Probe(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists()) return {PathProbe::Kind::Missing, {}};
-  if (info.isFile()) return {PathProbe::Kind::RegularFile, {}};
-  if (info.isDir()) return {PathProbe::Kind::Other, QStringLiteral("a folder")};
-  return {PathProbe::Kind::Other, QStringLiteral("not a regular file")};
-}
+  // Its default action ends the process; ignored, the write fails with EFBIG like any other.
+  static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)ignored;
 #endif
+}
 
-SettingsReadResult ReadAtMost(const QString& path, const PathProbe& probe, qint64 limit) {
-  switch (probe.kind) {
-    case PathProbe::Kind::Missing:
+QString Native(const QString& path) {
+  return QDir::toNativeSeparators(path);
+}
+
+SettingsReadResult ToReadResult(const QString& path, FileRead read) {
+  switch (read.kind) {
+    case FileRead::Kind::Read:
+      return SettingsReadResult::Bytes(std::move(read.bytes));
+    case FileRead::Kind::Missing:
       return SettingsReadResult::NoFile();
-    case PathProbe::Kind::Unknown:
-      return SettingsReadResult::Unreadable(CannotRead(path, probe.detail));
-    case PathProbe::Kind::Other:
-      return SettingsReadResult::Refused(QStringLiteral("%1 is %2")
-                                             .arg(QDir::toNativeSeparators(path), probe.detail)
-                                             .toStdString());
-    case PathProbe::Kind::RegularFile:
+    case FileRead::Kind::Refused:
+      return SettingsReadResult::Refused(
+          QStringLiteral("%1 is %2").arg(Native(path), read.detail).toStdString());
+    case FileRead::Kind::Failed:
       break;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return SettingsReadResult::Unreadable(CannotRead(path, file.errorString()));
-  }
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(std::clamp<qint64>(file.size(), 0, limit)));
-  char chunk[1 << 16];
-  for (qint64 left = limit; left > 0;) {
-    const qint64 got = file.read(chunk, std::min<qint64>(sizeof chunk, left));
-    // What came before a failure is a cut-off file, not the settings.
-    if (got < 0) return SettingsReadResult::Unreadable(CannotRead(path, file.errorString()));
-    if (got == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-    left -= got;
-  }
-  return SettingsReadResult::Bytes(std::move(bytes));
+  return SettingsReadResult::Unreadable(
+      QStringLiteral("cannot read %1: %2").arg(Native(path), read.detail).toStdString());
 }
 
-SettingsWriteResult CannotWrite(const QSaveFile& file) {
+SettingsWriteResult CannotWrite(const QString& path, const QString& why) {
   return SettingsWriteResult::Failure(
-      QStringLiteral("cannot write %1: %2")
-          .arg(QDir::toNativeSeparators(file.fileName()), file.errorString())
-          .toStdString());
+      QStringLiteral("cannot write %1: %2").arg(Native(path), why).toStdString());
 }
 
 }  // namespace
 
-SettingsLocation ChooseSettingsLocation(const QString& programDir, const QString& userConfigDir) {
-  const QString beside = QDir(programDir).filePath(QStringLiteral("set.ini"));
-  if (userConfigDir.isEmpty() || CanCreateFileIn(programDir)) return {beside, {}};
-  QDir().mkpath(userConfigDir);
-  return {QDir(userConfigDir).filePath(QStringLiteral("set.ini")), beside};
+FileSettingsStore::FileSettingsStore(SettingsLocation location) : location_(std::move(location)) {
+  IgnoreFileSizeSignal();
 }
 
-SettingsLocation DefaultSettingsLocation() {
-  return ChooseSettingsLocation(
-      QCoreApplication::applicationDirPath(),
-      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
-}
-
-QString SettingsFilePath() {
-  return DefaultSettingsLocation().path;
-}
+FileSettingsStore::FileSettingsStore(const QString& path)
+    : FileSettingsStore(SettingsLocation{path, {}}) {}
 
 SettingsReadResult FileSettingsStore::Read() {
-  // The user's own file, once there is anything at its name, wins even when it cannot be read.
-  const PathProbe own = Probe(location_.path);
-  if (own.kind != PathProbe::Kind::Missing || location_.fallbackPath.isEmpty()) {
-    return ReadAtMost(location_.path, own, kMaxReadBytes);
+  if (!temporariesRemoved_) {
+    const FoundFile found = FindRegularFile(location_.path);
+    if (found.kind == FoundFile::Kind::Missing) RemoveStaleSaveTemporaries(location_.path);
+    if (found.kind == FoundFile::Kind::Regular) RemoveStaleSaveTemporaries(found.path);
+    temporariesRemoved_ = true;
   }
-  return ReadAtMost(location_.fallbackPath, Probe(location_.fallbackPath), kMaxReadBytes);
+  // The user's own file, once there is anything at its name, wins even when it cannot be read.
+  FileRead own = ReadRegularFile(location_.path, kMaxReadBytes);
+  keepUnreadableAside_ = own.kind == FileRead::Kind::Failed;
+  if (own.kind != FileRead::Kind::Missing || location_.fallbackPath.isEmpty()) {
+    return ToReadResult(location_.path, std::move(own));
+  }
+  return ToReadResult(location_.fallbackPath,
+                      ReadRegularFile(location_.fallbackPath, kMaxReadBytes));
 }
 
 SettingsWriteResult FileSettingsStore::Write(const std::string& bytes) {
-  QSaveFile file(location_.path);
-  if (!file.open(QIODevice::WriteOnly)) return CannotWrite(file);
-  const auto size = static_cast<qint64>(bytes.size());
-  // Without commit() the temporary file is thrown away and the old file stays. The flush comes
-  // first because commit() misses a flush that fails (QTBUG-75077) and would put a cut-off file
-  // in place of the old one.
-  if (file.write(bytes.data(), size) != size || !file.flush() || !file.commit()) {
-    return CannotWrite(file);
+  if (location_.path.isEmpty()) {
+    return SettingsWriteResult::Failure("cannot write the settings: there is no folder for them");
   }
-  return SettingsWriteResult::Success();
+  const FoundFile found = FindRegularFile(location_.path);
+  switch (found.kind) {
+    case FoundFile::Kind::Refused:
+      return CannotWrite(location_.path, QStringLiteral("it is ") + found.detail);
+    case FoundFile::Kind::Failed:
+      return CannotWrite(location_.path, found.detail);
+    case FoundFile::Kind::Missing:
+      keepUnreadableAside_ = false;  // whatever could not be read is gone
+      break;
+    case FoundFile::Kind::Regular:
+      break;
+  }
+  const QString target = found.kind == FoundFile::Kind::Regular ? found.path : location_.path;
+
+  std::string keptAsideAs;
+  if (keepUnreadableAside_) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const MovedAside moved =
+        MoveAsideWithoutReplacing(target, target + QStringLiteral(".unreadable-") + stamp);
+    if (moved.name.isEmpty()) {
+      return CannotWrite(
+          location_.path,
+          QStringLiteral("the file that could not be read cannot be kept aside: ") + moved.error);
+    }
+    keptAsideAs = Native(moved.name).toStdString();
+    keepUnreadableAside_ = false;
+  }
+
+  SettingsWriteResult result = SettingsWriteResult::Success();
+  if (const std::optional<QString> error = ReplaceFileAtomically(target, bytes)) {
+    result = CannotWrite(location_.path, *error);
+  }
+  result.keptAsideAs = std::move(keptAsideAs);
+  return result;
 }
 
 }  // namespace kalvoro

@@ -5,11 +5,13 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,11 +19,18 @@
 
 #if defined(Q_OS_UNIX)
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 #endif
 
 #include "settings_read_status.h"
+#include "settings_test_files.h"
 
 namespace kalvoro {
 
@@ -36,18 +45,6 @@ class FileSettingsStoreTest : public ::testing::Test {
  protected:
   QString PathOf(const QString& name) const { return dir.filePath(name); }
 
-  static void Put(const QString& path, const std::string& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
-              static_cast<qint64>(bytes.size()));
-  }
-  static std::optional<std::string> Get(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll().toStdString();
-  }
-
   QTemporaryDir dir;
 };
 
@@ -58,10 +55,14 @@ TEST_F(FileSettingsStoreTest, WritesAndReadsTheBytesAsTheyAre) {
   // CR LF, a lone LF, a NUL and bytes beyond ASCII pass untouched.
   const std::string texts[] = {"2670\r\n2790,1320\r\n", std::string("a\nb\0c\xff\r\n", 9), ""};
   for (const std::string& text : texts) {
-    ASSERT_TRUE(store.Write(text).written);
+    // What reads, however malformed, is replaced without a copy kept aside.
+    const SettingsWriteResult written = store.Write(text);
+    ASSERT_TRUE(written.written);
+    EXPECT_EQ(written.keptAsideAs, "");
     EXPECT_EQ(store.Read(), SettingsReadResult::Bytes(text));
     EXPECT_EQ(Get(store.Location().path), text);
   }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.ini"});
 }
 
 TEST_F(FileSettingsStoreTest, AWriteWithNowhereToGoFails) {
@@ -141,27 +142,167 @@ TEST_F(FileSettingsStoreTest, AReadOnlyFolderKeepsTheOldFile) {
   EXPECT_EQ(store.Read(), SettingsReadResult::Bytes("old settings"));
 }
 
-TEST_F(FileSettingsStoreTest, WhatIsNotARegularFileIsRefusedUnopened) {
-  ASSERT_TRUE(QDir().mkpath(PathOf("folder")));
+#if defined(Q_OS_UNIX)
+constexpr uid_t kNobody = 65534;
+
+bool MakeFile(const QString& path, const char* bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == qint64(std::strlen(bytes));
+}
+bool MakeLink(const QString& target, const QString& path) {
+  return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
+}
+// Gives the file, or the link itself, to another user: only root may.
+bool GiveAway(const QString& path) {
+  return ::lchown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
+}
+// A stand-in for /dev/null: only root may make devices.
+bool MakeDevice(const QString& path) {
+  return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+bool MakeFifo(const QString& path) {
+  return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+bool MakeSocket(const QString& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = QFile::encodeName(path);
+  if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound =
+      fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);
+  return bound;
+}
+#endif
+
+TEST_F(FileSettingsStoreTest, WhatIsNotTheUsersOwnRegularFileIsNeitherReadNorReplaced) {
   struct Case {
-    QString path;
+    const char* name;
+    // Makes "set.ini" in the folder; false where this user may not make such a thing.
+    std::function<bool(const QDir&)> make;
     const char* what;
   };
-  std::vector<Case> cases = {{PathOf("folder"), "a folder"}};
+  const auto at = [](const QDir& folder, const char* name) { return folder.filePath(name); };
+  const std::vector<Case> cases = {
+    {"a folder", [](const QDir& d) { return d.mkdir("set.ini"); }, "a folder"},
 #if defined(Q_OS_UNIX)
-  // Opening a FIFO would wait for a writer that never comes.
-  ASSERT_EQ(mkfifo(QFile::encodeName(PathOf("fifo")).constData(), 0600), 0);
-  cases.push_back({PathOf("fifo"), "a FIFO"});
-  if (QFileInfo::exists(QStringLiteral("/dev/null"))) {
-    cases.push_back({QStringLiteral("/dev/null"), "a device"});
-  }
+    // Opening a FIFO would wait for a writer that never comes.
+    {"a FIFO", [&](const QDir& d) { return MakeFifo(at(d, "set.ini")); }, "a FIFO"},
+    {"a link to a FIFO",
+     [&](const QDir& d) { return MakeFifo(at(d, "fifo")) && MakeLink("fifo", at(d, "set.ini")); },
+     "a link to a FIFO"},
+    {"a device", [&](const QDir& d) { return MakeDevice(at(d, "set.ini")); }, "a device"},
+    {"a link to a device",
+     [&](const QDir& d) {
+       return MakeDevice(at(d, "null")) && MakeLink(at(d, "null"), at(d, "set.ini"));
+     },
+     "a link to a device"},
+    {"a socket", [&](const QDir& d) { return MakeSocket(at(d, "set.ini")); }, "a socket"},
+    {"a link to a folder",
+     [&](const QDir& d) { return d.mkdir("folder") && MakeLink("folder", at(d, "set.ini")); },
+     "a link to a folder"},
+    // Saving through a link to nothing would make a file wherever it points.
+    {"a link to nothing", [&](const QDir& d) { return MakeLink("gone.ini", at(d, "set.ini")); },
+     "a link to nothing"},
+    {"a link into a missing folder",
+     [&](const QDir& d) { return MakeLink("gone/set.ini", at(d, "set.ini")); },
+     "a link to nothing"},
+    {"a link in a loop", [&](const QDir& d) { return MakeLink("set.ini", at(d, "set.ini")); },
+     "a chain of too many links"},
+    {"another user's link",
+     [&](const QDir& d) {
+       return MakeFile(at(d, "real.ini"), "real") && MakeLink("real.ini", at(d, "set.ini")) &&
+              GiveAway(at(d, "set.ini"));
+     },
+     "a link owned by another user"},
+    {"a link to another user's file",
+     [&](const QDir& d) {
+       return MakeFile(at(d, "real.ini"), "real") && GiveAway(at(d, "real.ini")) &&
+              MakeLink("real.ini", at(d, "set.ini"));
+     },
+     "a link to a file owned by another user"},
+    {"a link to another user's link",
+     [&](const QDir& d) {
+       return MakeFile(at(d, "real.ini"), "real") && MakeLink("real.ini", at(d, "theirs")) &&
+              GiveAway(at(d, "theirs")) && MakeLink("theirs", at(d, "set.ini"));
+     },
+     "a link to a link owned by another user"},
 #endif
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path.toStdString());
-    EXPECT_EQ(FileSettingsStore(c.path).Read(),
-              SettingsReadResult::Refused(c.path.toStdString() + " is " + c.what));
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(c.name));
+    const QDir folder(PathOf(c.name));
+    if (!c.make(folder)) {
+      std::cout << "not run here: " << c.name << '\n';
+      continue;
+    }
+    const QString path = folder.filePath("set.ini");
+#if defined(Q_OS_UNIX)
+    const auto before = FolderListing(folder.path());
+#endif
+    FileSettingsStore store(path);
+    EXPECT_EQ(store.Read(), SettingsReadResult::Refused(path.toStdString() + " is " + c.what));
+    // A save fails as into an unwritable file, and nothing is replaced, made or followed.
+    const SettingsWriteResult written = store.Write("new");
+    EXPECT_FALSE(written.written);
+    EXPECT_EQ(written.reason, "cannot write " + path.toStdString() + ": it is " + c.what);
+#if defined(Q_OS_UNIX)
+    EXPECT_EQ(FolderListing(folder.path()), before);
+#endif
   }
 }
+
+#if defined(Q_OS_UNIX)
+TEST_F(FileSettingsStoreTest, TheUsersOwnLinkIsFollowedAndStaysALink) {
+  struct Case {
+    const char* name;
+    const char* link;    // the text of set.ini, a link
+    const char* target;  // the file it leads to, in the case's folder
+  };
+  const Case cases[] = {
+      {"beside", "real.ini", "real.ini"},
+      {"down a folder", "sub/real.ini", "sub/real.ini"},
+      {"through a second link", "second", "real.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QDir().mkpath(PathOf(c.name) + "/sub"));
+    const QDir folder(PathOf(c.name));
+    const QString target = folder.filePath(c.target);
+    Put(target, "old");
+    // A mode of the user's choosing, which the save keeps.
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    if (std::string(c.link) == "second") {
+      ASSERT_TRUE(MakeLink(c.target, folder.filePath("second")));
+    }
+    ASSERT_TRUE(MakeLink(c.link, folder.filePath("set.ini")));
+    const auto before = FolderListing(folder.path());
+
+    FileSettingsStore store(folder.filePath("set.ini"));
+    EXPECT_EQ(store.Read(), SettingsReadResult::Bytes("old"));
+    const SettingsWriteResult written = store.Write("new");
+    EXPECT_TRUE(written.written) << written.reason;
+    EXPECT_EQ(store.Read(), SettingsReadResult::Bytes("new"));
+
+    EXPECT_EQ(QFileInfo(folder.filePath("set.ini")).isSymLink(), true);
+    EXPECT_EQ(Get(target), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    // Only the target changed; no temporary file is left anywhere.
+    auto after = FolderListing(folder.path());
+    auto unchanged = before;
+    after.erase(c.target);
+    unchanged.erase(c.target);
+    EXPECT_EQ(after, unchanged);
+    EXPECT_EQ(QDir(folder.filePath("sub")).entryList(QDir::Files | QDir::Hidden),
+              std::string(c.target) == "sub/real.ini" ? QStringList{"real.ini"} : QStringList());
+  }
+}
+#endif
 
 #if defined(Q_OS_LINUX)
 TEST_F(FileSettingsStoreTest, AReadThatFailsIsUnreadable) {
@@ -176,39 +317,52 @@ TEST_F(FileSettingsStoreTest, AReadThatFailsIsUnreadable) {
 #endif
 
 #if defined(Q_OS_UNIX)
-// Reads a path through the helper, as a user without root's way past permissions: the status
-// and the reason, one a line; nothing when the helper could not be run so.
-std::optional<std::string> ReadAsUnprivilegedUser(const QString& helper, const QString& path) {
-  QProcess reader;
-  if (geteuid() == 0) {
-    reader.start(QStringLiteral("setpriv"),
-                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                  QStringLiteral("--clear-groups"), helper, path});
-  } else {
-    reader.start(helper, {path});
+// Runs the probe helper as a user without root's way past permissions; nothing when it could not
+// be run so. The helper is copied into the test's folder, which everyone may pass through, and
+// reads and saves the path it is given.
+class UnprivilegedProbeTest : public FileSettingsStoreTest {
+ protected:
+  static constexpr QFileDevice::Permissions kOpen =
+      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+      QFileDevice::ReadOther | QFileDevice::ExeOther;
+
+  void SetUp() override {
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), kOpen));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALVORO_SETTINGS_PROBE), PathOf("settings_probe")));
+    ASSERT_TRUE(QFile::setPermissions(PathOf("settings_probe"), kOpen));
+    Put(PathOf("readable.ini"), "x");
+    ASSERT_TRUE(QFile::setPermissions(PathOf("readable.ini"), kOpen));
+    if (Run({PathOf("readable.ini")}) != std::vector<std::string>{"read", ""}) {
+      GTEST_SKIP() << "cannot run a program without privileges here";
+    }
   }
-  if (!reader.waitForStarted(10000) || !reader.waitForFinished(60000)) return std::nullopt;
-  if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) return std::nullopt;
-  return reader.readAllStandardOutput().toStdString();
-}
 
-TEST_F(FileSettingsStoreTest, AFileThatCannotBeOpenedIsUnreadable) {
-  // Everyone may pass through the folder and run the helper's copy in it.
-  const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                        QFileDevice::ExeOther;
-  ASSERT_TRUE(QFile::setPermissions(dir.path(), open));
-  const QString helper = PathOf("settings_read_probe");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(KALVORO_READ_PROBE), helper));
-  ASSERT_TRUE(QFile::setPermissions(helper, open));
+  static bool Privileged() { return ::geteuid() == 0; }
 
-  Put(PathOf("readable.ini"), "x");
-  ASSERT_TRUE(QFile::setPermissions(PathOf("readable.ini"), open));
-  const std::optional<std::string> readable =
-      ReadAsUnprivilegedUser(helper, PathOf("readable.ini"));
-  if (!readable) GTEST_SKIP() << "cannot run a program without privileges here";
-  EXPECT_EQ(*readable, "read\n\n");
+  std::optional<std::vector<std::string>> Run(const QStringList& arguments) const {
+    const QString helper = PathOf("settings_probe");
+    const ProbeRun run =
+        Privileged()
+            ? RunProbe(QStringLiteral("setpriv"),
+                       QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                   QStringLiteral("--clear-groups"), helper} +
+                           arguments)
+            : RunProbe(helper, arguments);
+    if (!run.ranToEnd) return std::nullopt;
+    return run.lines;
+  }
 
+  // Makes `path` a file with `bytes` that its owner, the user the helper runs as, may not read.
+  void PutUnreadable(const QString& path, const std::string& bytes) const {
+    Put(path, bytes);
+    ASSERT_TRUE(QFile::setPermissions(path, {}));
+    if (Privileged()) {
+      ASSERT_TRUE(GiveAway(path));
+    }
+  }
+};
+
+TEST_F(UnprivilegedProbeTest, AFileThatCannotBeOpenedIsUnreadable) {
   Put(PathOf("locked.ini"), "x");
   ASSERT_TRUE(QFile::setPermissions(PathOf("locked.ini"), {}));
   // A folder that may not be searched hides even whether the file is there.
@@ -218,9 +372,111 @@ TEST_F(FileSettingsStoreTest, AFileThatCannotBeOpenedIsUnreadable) {
       PathOf("private"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
   for (const QString& path : {PathOf("locked.ini"), PathOf("private/set.ini")}) {
     SCOPED_TRACE(path.toStdString());
-    EXPECT_EQ(ReadAsUnprivilegedUser(helper, path),
-              "unreadable\ncannot read " + path.toStdString() + ": Permission denied\n");
+    EXPECT_EQ(Run({path}),
+              (std::vector<std::string>{
+                  "unreadable", "cannot read " + path.toStdString() + ": Permission denied"}));
   }
+}
+
+TEST_F(UnprivilegedProbeTest, AFileThatCannotBeReadIsKeptAsideByTheFirstSave) {
+  // The helper's user owns the folder and the file, but may not read the file.
+  ASSERT_TRUE(QDir().mkpath(PathOf("own")));
+  if (Privileged()) {
+    ASSERT_TRUE(GiveAway(PathOf("own")));
+  }
+  const QString path = PathOf("own/set.ini");
+  PutUnreadable(path, "old settings");
+
+  const std::optional<std::vector<std::string>> lines =
+      Run({path, "--save", "first", "--save", "second"});
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 8u);
+  EXPECT_EQ((*lines)[0], "unreadable");
+  EXPECT_EQ((*lines)[2] + (*lines)[3], "written");
+  const std::string kept = (*lines)[4];
+  const QRegularExpression keptName("^" + QRegularExpression::escape(path) +
+                                    R"(\.unreadable-\d{8}-\d{6}$)");
+  EXPECT_TRUE(keptName.match(QString::fromStdString(kept)).hasMatch()) << kept;
+  // Only the first save keeps the old file; the second replaces what the first wrote.
+  EXPECT_EQ((*lines)[5] + (*lines)[6] + (*lines)[7], "written");
+
+  EXPECT_EQ(Get(path), "second");
+  EXPECT_EQ(Get(QString::fromStdString(kept)), "old settings");
+  struct stat info {};
+  ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0u);  // kept as it was
+  EXPECT_EQ(QDir(PathOf("own")).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"set.ini", QFileInfo(QString::fromStdString(kept)).fileName()}));
+}
+
+TEST_F(UnprivilegedProbeTest, AnUnreadableFileThatCannotBeKeptAsideIsNotReplaced) {
+  // The helper's user owns the file but may not rename anything in the folder.
+  ASSERT_TRUE(QDir().mkpath(PathOf("shared")));
+  const QString path = PathOf("shared/set.ini");
+  PutUnreadable(path, "old settings");
+  if (!Privileged()) {
+    ASSERT_TRUE(
+        QFile::setPermissions(PathOf("shared"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  }
+  const auto before = FolderListing(PathOf("shared"));
+
+  const std::optional<std::vector<std::string>> lines = Run({path, "--save", "new"});
+  if (!Privileged()) {
+    ASSERT_TRUE(QFile::setPermissions(PathOf("shared"), kOpen));
+  }
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(*lines, (std::vector<std::string>{
+                        "unreadable", "cannot read " + path.toStdString() + ": Permission denied",
+                        "not written",
+                        "cannot write " + path.toStdString() +
+                            ": the file that could not be read cannot be kept aside: Permission "
+                            "denied",
+                        ""}));
+  EXPECT_EQ(FolderListing(PathOf("shared")), before);
+}
+
+TEST_F(FileSettingsStoreTest, AStartRemovesOnlyTheTemporariesOfSavesThatDied) {
+  // A process that has ended and been reaped: its id names no process.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const QString dead = QString::number(child);
+  const QString alive = QString::number(::getpid());
+
+  ASSERT_TRUE(QDir().mkpath(PathOf("elsewhere")));
+  Put(PathOf("set.ini"), "settings");
+  Put(PathOf("elsewhere/real.ini"), "settings");
+  ASSERT_TRUE(MakeLink("elsewhere/real.ini", PathOf("linked.ini")));
+  const QStringList stale = {
+      "set.ini.kalvoro-save-" + dead + "-0", "set.ini.kalvoro-save-" + dead + "-17",
+      "elsewhere/real.ini.kalvoro-save-" + dead + "-0",  // beside the file a link leads to
+  };
+  const QStringList others = {
+      "set.ini.kalvoro-save-" + alive + "-0",  // a save in progress
+      "set.ini.unreadable-20240611-101500",
+      "set.ini.kalvoro-save-" + dead + "-0-1",
+      "set.ini.kalvoro-save-0" + dead + "-0",
+      "set.ini.kalvoro-save-" + dead,
+      "set.ini.kalvoro-save-+" + dead + "-0",
+      "other.ini.kalvoro-save-" + dead + "-0",
+      "set.ini." + dead + "-0",
+      "notes.txt",
+      "linked.ini.kalvoro-save-" + dead + "-0",  // temporaries go beside the target, not the link
+  };
+  for (const QString& name : stale + others)
+    Put(PathOf(name), "x");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("set.ini.kalvoro-save-" + dead + "-1"));
+  ASSERT_TRUE(MakeLink("notes.txt", PathOf("set.ini.kalvoro-save-" + dead + "-2")));
+
+  EXPECT_EQ(FileSettingsStore(PathOf("set.ini")).Read(), SettingsReadResult::Bytes("settings"));
+  EXPECT_EQ(FileSettingsStore(PathOf("linked.ini")).Read(), SettingsReadResult::Bytes("settings"));
+  for (const QString& name : stale)
+    EXPECT_FALSE(QFileInfo::exists(PathOf(name))) << name.toStdString();
+  for (const QString& name : others)
+    EXPECT_EQ(Get(PathOf(name)), "x") << name.toStdString();
+  EXPECT_TRUE(QFileInfo(PathOf("set.ini.kalvoro-save-" + dead + "-1")).isDir());
+  EXPECT_TRUE(QFileInfo(PathOf("set.ini.kalvoro-save-" + dead + "-2")).isSymLink());
 }
 #endif
 
@@ -259,26 +515,6 @@ TEST_F(FileSettingsStoreTest, ReadsTheFallbackUntilTheFileItselfExists) {
   ASSERT_TRUE(QDir().mkpath(PathOf("user/folder.ini")));
   EXPECT_EQ(FileSettingsStore(SettingsLocation{PathOf("user/folder.ini"), installed}).Read().status,
             SettingsReadStatus::Refused);
-}
-
-TEST_F(FileSettingsStoreTest, TheFileLivesBesideTheProgramWhenThatFolderTakesFiles) {
-  const QString program = PathOf("program");
-  const QString user = PathOf("config/Kalvoro");
-  ASSERT_TRUE(QDir().mkpath(program));
-
-  const SettingsLocation beside = ChooseSettingsLocation(program, user);
-  EXPECT_EQ(beside.path, program + "/set.ini");
-  EXPECT_TRUE(beside.fallbackPath.isEmpty());
-  EXPECT_FALSE(QDir(user).exists());
-  EXPECT_EQ(QDir(program).entryList(QDir::Files), QStringList());  // the probe is gone
-
-  // A folder that takes no files (here: one that is a file) sends it to the user's folder,
-  // which is made, and the file beside the program is read until the user's own exists.
-  Put(PathOf("program.exe"), "");
-  const SettingsLocation perUser = ChooseSettingsLocation(PathOf("program.exe"), user);
-  EXPECT_EQ(perUser.path, user + "/set.ini");
-  EXPECT_EQ(perUser.fallbackPath, PathOf("program.exe") + "/set.ini");
-  EXPECT_TRUE(QDir(user).exists());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // A program killed while it saves leaves the settings file whole: the old one or the new one,
-// never a mixture or a cut-off file.
+// never a mixture or a cut-off file. What else it leaves is its temporary file, which the next
+// start removes.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "qt/file_settings_store.h"
 #include "save_loop_texts.h"
 
 namespace kalvoro {
@@ -23,6 +27,7 @@ TEST(SettingsKillTest, AKilledSaveLeavesOneWholeFile) {
   ASSERT_EQ(std::count(texts[0].begin(), texts[0].end(), '\n'), kSettingsLineCount);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("set.ini"));
+  const QRegularExpression temporary(QStringLiteral("^set\\.ini\\.kalvoro-save-[0-9]+-[0-9]+$"));
 
   std::mt19937 random(20240611);
   std::uniform_int_distribution<int> delayMs(0, 30);
@@ -41,7 +46,17 @@ TEST(SettingsKillTest, AKilledSaveLeavesOneWholeFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::string bytes = file.readAll().toStdString();
     ASSERT_TRUE(bytes == texts[0] || bytes == texts[1]) << bytes.size() << " bytes";
+    for (const QString& name :
+         QDir(dir.path())
+             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+      ASSERT_TRUE(name == "set.ini" || temporary.match(name).hasMatch()) << name.toStdString();
+    }
   }
+  // Every saver is gone, so a start removes all they left.
+  EXPECT_TRUE(FileSettingsStore(path).Read().status == SettingsReadStatus::Read);
+  EXPECT_EQ(QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"set.ini"});
 }
 
 }  // namespace

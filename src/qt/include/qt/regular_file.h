@@ -1,0 +1,44 @@
+// Finding and reading the regular file that a path stands for, without being led elsewhere by a
+// link, held up by a FIFO or set off by a device.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <string>
+
+namespace kalvoro {
+
+// What is at a path, found by name without opening it.
+struct FoundFile {
+  enum class Kind {
+    Missing,  // nothing at the path itself: a file may be made there
+    Regular,  // a regular file at `path`
+    Refused,  // something not to read or replace; `detail` says what, as "a FIFO"
+    Failed,   // nothing could be found out; `detail` is the error
+  };
+  Kind kind = Kind::Missing;
+  // For Regular, the file itself: the final target when the path is a link.
+  QString path;
+  QString detail;
+  bool throughLink = false;
+};
+
+// Follows a symbolic link only when the link and the regular file it leads to both belong to
+// the user running the program (root included), so that no one else can point the program at a
+// file; a link to nothing is refused, so that no file is made through it.
+FoundFile FindRegularFile(const QString& path);
+
+struct FileRead {
+  enum class Kind { Read, Missing, Refused, Failed };
+  Kind kind = Kind::Missing;
+  std::string bytes;  // for Read
+  QString detail;     // for Refused and Failed, as in FoundFile
+};
+
+// The first `limit` bytes of the regular file that FindRegularFile finds at `path`. What is
+// opened is checked again on the open descriptor, so nothing swapped in after the look-up is
+// read, and opening never waits.
+FileRead ReadRegularFile(const QString& path, qint64 limit);
+
+}  // namespace kalvoro
