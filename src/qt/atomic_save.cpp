@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): kill() is POSIX, not in <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
