@@ -54,8 +54,8 @@ void frmCalc::Load() {
   screen_.SetResultShown(false);
   state_.radixMode = std::u16string(1, u'd');
   // Before the stored geometry is applied: a size it notifies draws cells at once.
-  window_.SetCellGeometry({screen_.CellWidth(), screen_.CellHeight(), screen_.TextOffsetX(),
-                           screen_.TextOffsetY()});
+  window_.SetCellGeometry(
+      {screen_.CellWidth(), screen_.CellHeight(), screen_.TextOffsetX(), screen_.TextOffsetY()});
   LoadSettings();
   if (ended_) return;  // a close ran inside a nested Resize
   ShowRadixInTitle();
@@ -87,14 +87,18 @@ void frmCalc::Resize() {
 }
 
 SettingsWriteResult frmCalc::Unload() {
+  // The program ends whatever happens to the file; the saves after each change have kept it.
+  SettingsWriteResult saved = SaveForClosing();
+  EndProgram();
+  return saved;
+}
+
+SettingsWriteResult frmCalc::SaveForClosing() {
   // Restored first, so that the saved size and place are the normal window's.
   if (window_.GetWindowState() != WindowState::Normal) {
     window_.SetWindowState(WindowState::Normal);
   }
-  // The program ends whatever happens to the file; the saves after each change have kept it.
-  SettingsWriteResult saved = SaveSettings();
-  EndProgram();
-  return saved;
+  return SaveSettings();
 }
 
 SettingsWriteResult frmCalc::SaveSettings() {
