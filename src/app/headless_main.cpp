@@ -1,9 +1,11 @@
 // kalvoro-headless [--settings FILE] [SCRIPT]: runs the calculator from a key script (standard
 // input without one). With a settings file it starts from the file and writes it on close and
-// exit; without one nothing is read or written.
+// exit; without one nothing is read or written. Exit status 2 is a script error, 3 output or a
+// settings file that could not be written.
 #include <QGuiApplication>
 #include <QtGlobal>
 
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -26,6 +28,10 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+  // A reader that went away is an output error for the runner to report, not a silent end.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::ios::sync_with_stdio(false);
   const char* settingsPath = nullptr;
   const char* scriptPath = nullptr;

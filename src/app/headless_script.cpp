@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "app/json_writer.h"
 #include "calc/value_text.h"
@@ -85,8 +86,10 @@ struct HeadlessScript::Line {
 HeadlessScript::HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings)
     : out_(out),
       err_(err),
+      settings_(settings ? *settings : memorySettings_,
+                [this](const SettingsWriteResult& result) { SettingsWritten(result); }),
       host_(kInitialClientWidth, kInitialClientHeight),
-      calc_(host_, debugHost_, settings ? *settings : memorySettings_) {
+      calc_(host_, debugHost_, settings_) {
   // A stored geometry resizes the window during Load, as a window's own resize event would.
   host_.SetResizeHandler([this] { calc_.Resize(); });
   calc_.Load();
@@ -99,15 +102,43 @@ int HeadlessScript::Run(std::istream& script) {
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!RunLine(line, lineNumber)) return kExitScriptError;
+    if (failedSave_) {
+      Report(lineNumber, "the settings file could not be written: " + *failedSave_);
+      return kExitWriteFailed;
+    }
+    if (!out_) return OutputFailed(lineNumber);
   }
   out_.flush();
+  if (!out_) return OutputFailed(lineNumber);
   return kExitOk;
 }
 
-bool HeadlessScript::Fail(const Line& line, std::string_view message) {
+void HeadlessScript::Report(long lineNumber, std::string_view message) {
   out_.flush();
-  err_ << "kalvoro-headless: line " << line.number << ": " << message << '\n';
+  err_ << "kalvoro-headless: line " << lineNumber << ": " << message << '\n';
+}
+
+bool HeadlessScript::Fail(const Line& line, std::string_view message) {
+  Report(line.number, message);
   return false;
+}
+
+int HeadlessScript::OutputFailed(long lineNumber) {
+  Report(lineNumber, "the output could not be written");
+  failedSave_.reset();
+  (void)calc_.Unload();  // its save's result arrives in failedSave_
+  if (failedSave_) {
+    Report(lineNumber, "the settings file could not be written: " + *failedSave_);
+  }
+  return kExitWriteFailed;
+}
+
+void HeadlessScript::SettingsWritten(const SettingsWriteResult& result) {
+  if (!result.keptAsideAs.empty()) {
+    err_ << "kalvoro-headless: the unreadable settings file was kept as " << result.keptAsideAs
+         << '\n';
+  }
+  if (!result.written) failedSave_ = result.reason;
 }
 
 bool HeadlessScript::RunLine(std::string_view text, long lineNumber) {
@@ -203,13 +234,18 @@ bool HeadlessScript::RunCommand(const Line& line) {
   }
   if (command == "close") {
     if (!noArgument()) return false;
-    // The program ends either way, and a failed write is not part of a script's output.
+    // The program ends either way; a failed save is reported through the store's result.
     if (live) (void)calc_.Unload();
     return true;
   }
   if (command == "reset") {
     if (!noArgument()) return false;
     if (live) calc_.ResetFromDebugWindow();
+    // The reset carries on as the window's does: the table it cleared reaches the file at the
+    // next save. Only a failed close or exit ends the script.
+    if (const std::optional<std::string> reason = std::exchange(failedSave_, std::nullopt)) {
+      Report(line.number, "the settings file could not be written: " + *reason);
+    }
     return true;
   }
   if (command == "png") {

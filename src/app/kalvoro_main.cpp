@@ -1,6 +1,7 @@
 // The calculator program: the application and its one window. Closing the window, or the
 // "exit" command, ends the event loop and with it the program. A request to terminate takes the
-// same way out as closing the window, so the settings are saved.
+// window's closing steps, so the settings are saved, but ends even when they cannot be: the
+// session that sent it may not wait for an answer.
 #include <QApplication>
 
 #include "qt/file_settings_store.h"
@@ -14,7 +15,7 @@ int main(int argc, char* argv[]) {
   kalvoro::QtCalcWindow window(settings);
   // The "exit" command may already have ended the program while it loaded.
   if (window.ExitRequested()) return 0;
-  const kalvoro::TerminationSignals termination([&window] { window.close(); });
+  const kalvoro::TerminationSignals termination([&window] { window.CloseWithoutAsking(); });
   window.show();
   return QApplication::exec();
 }

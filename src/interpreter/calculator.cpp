@@ -54,6 +54,14 @@ bool Calculator::Unload() {
   return Ended() || window_.Unload().written;
 }
 
+bool Calculator::SaveForClosing() {
+  return Ended() || window_.SaveForClosing().written;
+}
+
+void Calculator::EndProgram() {
+  if (!Ended()) window_.EndProgram();
+}
+
 void Calculator::KeyDown(std::int16_t keyCode) {
   if (!Ended()) editingKeys_.KeyDown(keyCode);
 }

@@ -6,10 +6,12 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -37,6 +39,7 @@ constexpr int kSaveDelayMs = 1000;
 constexpr int kMaxPlace = 1 << 24;
 // Beyond this many separate changes, one rectangle around them all is repainted instead.
 constexpr std::size_t kMaxRepaintRects = 16;
+constexpr char16_t kSaveFailedSuffix[] = u" - 保存できません";
 
 double LogicalDpi() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -55,18 +58,21 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
+      observedSettings_(settings,
+                        [this](const SettingsWriteResult& result) { SettingsWritten(result); }),
+      baseTitle_(QStringLiteral("Kalvoro")),
       logicalDpi_(LogicalDpi()),
       twipsPerPixel_(1440.0 / logicalDpi_),
       canvas_(DevicePixelRatio(), logicalDpi_),
       timer1_(this),
       saveTimer_(this),
       debugWindow_(logicalDpi_),
-      calculator_(*this, debugWindow_, settings) {
+      calculator_(*this, debugWindow_, observedSettings_) {
   debugWindow_.SetContents(&calculator_.View().DebugWindow());
   debugWindow_.SetCommand1Handler(
       [this] { Deliver("Command1", [this] { calculator_.ResetFromDebugWindow(); }); });
 
-  setWindowTitle(QStringLiteral("Kalvoro"));
+  ShowTitle();
   setWindowIcon(AppIcon());
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::black);
@@ -233,7 +239,26 @@ void QtCalcWindow::FlushRepaint() {
 }
 
 void QtCalcWindow::SetTitle(const std::u16string& title) {
-  setWindowTitle(QString::fromStdU16String(title));
+  baseTitle_ = QString::fromStdU16String(title);
+  ShowTitle();
+}
+
+void QtCalcWindow::ShowTitle() {
+  setWindowTitle(lastSaveFailed_ ? baseTitle_ + QString::fromUtf16(kSaveFailedSuffix) : baseTitle_);
+}
+
+void QtCalcWindow::SettingsWritten(const SettingsWriteResult& result) {
+  if (!result.keptAsideAs.empty()) {
+    std::fprintf(stderr, "kalvoro: the unreadable settings file was kept as %s\n",
+                 result.keptAsideAs.c_str());
+  }
+  if (!result.written) {
+    std::fprintf(stderr, "kalvoro: the settings file could not be written: %s\n",
+                 result.reason.c_str());
+  }
+  lastSaveFailed_ = !result.written;
+  lastSaveFailure_ = result.reason;
+  ShowTitle();
 }
 
 WindowState QtCalcWindow::GetWindowState() const {
@@ -358,8 +383,12 @@ bool QtCalcWindow::SaveSettingsNow() {
   saveTimer_.stop();
   bool saved = false;
   Deliver("SaveSettings", [&] { saved = calculator_.SaveSettingsNow(); });
-  if (!saved) std::fprintf(stderr, "kalvoro: the settings file could not be written\n");
   return saved;
+}
+
+void QtCalcWindow::CloseWithoutAsking() {
+  // A failed save has been reported as it happened; a shutdown cannot wait for an answer.
+  Deliver("Unload", [this] { (void)calculator_.Unload(); });
 }
 
 QVariant QtCalcWindow::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -429,11 +458,40 @@ void QtCalcWindow::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void QtCalcWindow::closeEvent(QCloseEvent* event) {
-  Deliver("Unload", [this] {
-    if (!calculator_.Unload())
-      std::fprintf(stderr, "kalvoro: the settings file could not be written\n");
-  });
+  // A close while the question is open waits for its answer.
+  if (askingToClose_) {
+    event->ignore();
+    return;
+  }
+  // The save's result is needed before the end: the window stays when the user keeps it.
+  bool saved = false;
+  Deliver("Unload", [&] { saved = calculator_.SaveForClosing(); });
+  if (!saved) {
+    askingToClose_ = true;
+    const bool closeAnyway = AskToCloseWithoutSaving();
+    askingToClose_ = false;
+    // The question's own event loop may have run a close that did not ask.
+    if (!closeAnyway && !calculator_.Ended()) {
+      event->ignore();
+      return;
+    }
+  }
+  Deliver("Unload", [this] { calculator_.EndProgram(); });
   event->accept();
+}
+
+bool QtCalcWindow::AskToCloseWithoutSaving() {
+  QMessageBox box(QMessageBox::Warning, baseTitle_,
+                  QStringLiteral("設定を保存できません。保存せずに閉じますか？"),
+                  QMessageBox::NoButton, this);
+  box.setInformativeText(QString::fromStdString(lastSaveFailure_));
+  const QPushButton* closeButton =
+      box.addButton(QStringLiteral("閉じる"), QMessageBox::DestructiveRole);
+  QPushButton* cancelButton = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box.setDefaultButton(cancelButton);
+  box.setEscapeButton(cancelButton);
+  box.exec();
+  return box.clickedButton() == closeButton;
 }
 
 bool QtCalcWindow::focusNextPrevChild(bool) {

@@ -77,14 +77,18 @@ void frmCalc::Resize() {
 }
 
 SettingsWriteResult frmCalc::Unload() {
+  // The program ends whatever happens to the file; the saves after each change have kept it.
+  SettingsWriteResult saved = SaveForClosing();
+  EndProgram();
+  return saved;
+}
+
+SettingsWriteResult frmCalc::SaveForClosing() {
   // Restored first, so that the saved size and place are the normal window's.
   if (window_.GetWindowState() != WindowState::Normal) {
     window_.SetWindowState(WindowState::Normal);
   }
-  // The program ends whatever happens to the file; the saves after each change have kept it.
-  SettingsWriteResult saved = SaveSettings();
-  EndProgram();
-  return saved;
+  return SaveSettings();
 }
 
 SettingsWriteResult frmCalc::SaveSettings() {

@@ -1,5 +1,6 @@
 #include "state/settings_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -81,6 +82,16 @@ std::vector<Field> SplitFields(std::u16string_view line) {
   }
 }
 
+// The largest double's text of 15 digits rounds up past it, so it is the one number a save writes
+// that lies out of range: it reads back as the largest double again.
+std::optional<double> ReadLargestDouble(std::string_view text) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  static const std::string largestText = EncodeUtf8(ToText(Value::Double(kLargest)));
+  const bool negative = text.starts_with('-');
+  if (text.substr(negative ? 1 : 0) != largestText) return std::nullopt;
+  return negative ? -kLargest : kLargest;
+}
+
 // A plain decimal number as the file holds it; the parse is strict so junk is not taken for one.
 [[nodiscard]] std::optional<double> ReadDecimal(std::u16string_view text) {
   std::string ascii;
@@ -95,6 +106,9 @@ std::vector<Field> SplitFields(std::u16string_view line) {
   if (first != last && *first == '+') ++first;
   double value = 0;
   const auto [end, error] = std::from_chars(first, last, value);
+  if (error == std::errc::result_out_of_range && end == last) {
+    return ReadLargestDouble(std::string_view(first, last));
+  }
   if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
   return value;
 }
@@ -149,7 +163,16 @@ std::vector<std::optional<std::u16string>> ReadLines(std::istream& in) {
     }
   }
   if (!line.empty() && static_cast<int>(lines.size()) < kSettingsLineCount) finish();
+  // A byte-order mark some editors put before the first line is no part of it.
+  if (!lines.empty() && lines[0] && lines[0]->starts_with(u'\uFEFF')) lines[0]->erase(0, 1);
   return lines;
+}
+
+// A save writes a name between quotes with nothing escaped, so a quote in it would end it early,
+// and a control character is nothing a variable can be named with: such a line is damage.
+bool IsWritableName(std::u16string_view name) {
+  return std::none_of(name.begin(), name.end(),
+                      [](char16_t c) { return c == u'"' || c < u' ' || c == u'\x7f'; });
 }
 
 }  // namespace
@@ -202,7 +225,14 @@ StoredSettings ReadSettings(std::istream& in) {
   for (int i = 0; i < static_cast<int>(modState::kEntryCount); ++i) {
     VarEntry& entry = settings.varTable[static_cast<std::size_t>(i)];
     const std::vector<Field> name = fieldsOf(4 + 2 * i);
-    if (!name.empty() && (name[0].quoted || !name[0].text.empty())) entry.name = name[0].text;
+    if (!name.empty() && (name[0].quoted || !name[0].text.empty())) {
+      // A damaged name frees its entry: its value belongs to no name that could be read.
+      if (!IsWritableName(name[0].text)) {
+        entry.name.clear();
+        continue;
+      }
+      entry.name = name[0].text;
+    }
     const std::vector<Field> value = fieldsOf(5 + 2 * i);
     if (!value.empty()) {
       if (std::optional<Value> read = ReadValue(value[0])) entry.value = *read;

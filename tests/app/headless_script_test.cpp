@@ -244,6 +244,38 @@ Outcome RunWithSettings(const std::string& script, RecordingSettingsStore& store
   return Outcome{status, out.str(), err.str()};
 }
 
+// An output that takes no more than `room` bytes, as a full disk or a closed pipe does.
+class CappedOutput : public std::streambuf {
+ public:
+  explicit CappedOutput(std::size_t room) : room_(room) {}
+  const std::string& Taken() const { return taken_; }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    if (taken_.size() >= room_) return traits_type::eof();
+    taken_.push_back(static_cast<char>(c));
+    return c;
+  }
+
+ private:
+  std::size_t room_;
+  std::string taken_;
+};
+
+Outcome RunIntoCappedOutput(const std::string& script, std::size_t room,
+                            RecordingSettingsStore& store) {
+  CappedOutput buffer(room);
+  std::ostream out(&buffer);
+  std::ostringstream err;
+  std::istringstream in(script);
+  HeadlessScript runner(out, err, &store);
+  const int status = runner.Run(in);
+  return Outcome{status, buffer.Taken(), err.str()};
+}
+
+constexpr char kEvalOne[] = "{\"kind\":\"Double\",\"text\":\"1\"}\n";
+
 std::string StoredFile(const WindowGeometry& geometry, Radix radix) {
   std::ostringstream out;
   WriteSettings(out, geometry, radix, modState::FirstRunTable());
@@ -274,6 +306,76 @@ TEST(HeadlessSettingsTest, ExitWritesOnceAndResetFreesTheUserVariables) {
   EXPECT_EQ(outcome.out.find("\"name\":\"x\""), std::string::npos);
   EXPECT_NE(outcome.out.find("{\"name\":\"ans\",\"kind\":\"Integer\",\"text\":\"7\"}"),
             std::string::npos);
+}
+
+// A close or exit that cannot write the file ends the script there with status 3, after what
+// came before it has been written out.
+TEST(HeadlessSettingsTest, AFailedCloseOrExitEndsWithStatusThree) {
+  const std::pair<std::string, long> cases[] = {
+      {"eval 1\ntype x=5\nenter\nclose\neval 9\n", 4},
+      {"eval 1\ntype exit\nenter\neval 9\n", 3},
+  };
+  for (const auto& [script, line] : cases) {
+    RecordingSettingsStore store;
+    store.writable = false;
+    const Outcome outcome = RunWithSettings(script, store);
+    EXPECT_EQ(outcome.status, 3) << script;
+    EXPECT_EQ(outcome.out, kEvalOne) << script;
+    EXPECT_EQ(outcome.err, "kalvoro-headless: line " + std::to_string(line) +
+                               ": the settings file could not be written: " +
+                               RecordingSettingsStore::kRefusedWrite + "\n");
+  }
+}
+
+// The reset carries on when its save fails, as the window's does, and says so.
+TEST(HeadlessSettingsTest, AFailedResetIsReportedAndTheScriptGoesOn) {
+  RecordingSettingsStore store;
+  store.writable = false;
+  const Outcome outcome = RunWithSettings("type x=5\nenter\nreset\neval 1\n", store);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, kEvalOne);
+  EXPECT_EQ(outcome.err, std::string("kalvoro-headless: line 3: the settings file could not be "
+                                     "written: ") +
+                             RecordingSettingsStore::kRefusedWrite + "\n");
+}
+
+// Output that cannot be written ends the script with status 3, the settings saved as a close
+// saves them.
+TEST(HeadlessSettingsTest, OutputThatCannotBeWrittenSavesAndEndsWithStatusThree) {
+  RecordingSettingsStore store;
+  const Outcome outcome =
+      RunIntoCappedOutput("type x=5\nenter\nvars\ntype y=6\nenter\n", 100, store);
+  EXPECT_EQ(outcome.status, 3);
+  EXPECT_EQ(outcome.err, "kalvoro-headless: line 3: the output could not be written\n");
+  EXPECT_EQ(store.writes, 1);
+  ASSERT_TRUE(store.file);
+  EXPECT_NE(store.file->find("\"x\"\r\n5\r\n"), std::string::npos);
+  EXPECT_EQ(store.file->find("\"y\""), std::string::npos) << "nothing after it runs";
+
+  // Found only when the last output goes out at the end, and the save failing too.
+  store.writable = false;
+  const Outcome atTheEnd = RunIntoCappedOutput("eval 1\neval 2\n", 40, store);
+  EXPECT_EQ(atTheEnd.status, 3);
+  EXPECT_EQ(atTheEnd.err, std::string("kalvoro-headless: line 2: the output could not be written\n"
+                                      "kalvoro-headless: line 2: the settings file could not be "
+                                      "written: ") +
+                              RecordingSettingsStore::kRefusedWrite + "\n");
+
+  // Output that fits changes nothing.
+  const Outcome fits = RunIntoCappedOutput("eval 1\n", 1000, store);
+  EXPECT_EQ(fits.status, 0);
+  EXPECT_EQ(fits.out, kEvalOne);
+  EXPECT_EQ(fits.err, "");
+}
+
+TEST(HeadlessSettingsTest, AFileKeptAsideIsNamedOnStderr) {
+  RecordingSettingsStore store;
+  store.keptAsideAs = "set.ini.unreadable";
+  const Outcome outcome = RunWithSettings("close\n", store);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err,
+            "kalvoro-headless: the unreadable settings file was kept as set.ini.unreadable\n");
+  EXPECT_EQ(store.writes, 1);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "qt/qt_calc_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,8 +17,10 @@
 
 #include "qt/pixels.h"
 
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "debugwin/watch.h"
@@ -43,6 +47,20 @@ class QtCalcWindowTest : public ::testing::Test {
   void Type(const QString& text) {
     for (QChar c : text)
       Key(c == u'\r' ? int{Qt::Key_Return} : c.toUpper().unicode(), QString(c));
+  }
+  // Closes the window from its own event loop, as a click on the close button would, and
+  // returns once the close is over.
+  void CloseInTheEventLoop() {
+    QTimer::singleShot(0, &window, [this] {
+      window.close();
+      if (!Calc().Ended()) QCoreApplication::exit(0);
+    });
+    // Should the loop not end, this ends it with a failure instead of hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
   }
   void ShowAndSettle() {
     window.show();
@@ -489,6 +507,169 @@ TEST_F(QtCalcWindowTest, QuittingWithoutClosingSavesOnce) {
   const int writes = settings.writes;
   aboutToQuit.invoke(QCoreApplication::instance(), Qt::DirectConnection);
   EXPECT_EQ(settings.writes, writes);
+}
+
+constexpr char16_t kSaveFailed[] = u" - 保存できません";
+
+bool ScreenShows(const CalculatorView& view, std::u16string_view text) {
+  for (int row = 0; row < view.Rows(); ++row) {
+    if (view.RowText(row).find(text) != std::u16string::npos) return true;
+  }
+  return false;
+}
+
+// Every way the window saves marks a failure in the title and clears it once a save succeeds;
+// the calculator's own title stays the base.
+TEST_F(QtCalcWindowTest, WhileTheLastSaveFailedTheTitleSaysSo) {
+  const QMetaMethod aboutToQuit = QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit);
+  QPushButton* command1 = window.DebugWindow().Command1();
+  ASSERT_NE(command1, nullptr);
+  command1->setEnabled(true);
+  auto* saveTimer = window.findChild<QTimer*>(QStringLiteral("SettingsSave"));
+  ASSERT_NE(saveTimer, nullptr);
+  struct Save {
+    const char* how;
+    std::function<void()> save;
+  };
+  // "exit" last: when its save succeeds the program ends.
+  const Save saves[] = {
+      {"the delayed save",
+       [&] {
+         Type("a=1\r");
+         QMetaObject::invokeMethod(saveTimer, "timeout", Qt::DirectConnection);
+       }},
+      {"a quit without closing",
+       [&] { aboutToQuit.invoke(QCoreApplication::instance(), Qt::DirectConnection); }},
+      {"the debug window's reset", [&] { command1->click(); }},
+      {"exit", [&] { Type("exit\r"); }},
+  };
+  Type("seth\r");
+  const QString base = QStringLiteral("Kalvoro v1.00 (16進数)");
+  for (const Save& save : saves) {
+    SCOPED_TRACE(save.how);
+    settings.writable = false;
+    testing::internal::CaptureStderr();
+    save.save();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(window.LastSaveFailed());
+    EXPECT_EQ(window.windowTitle(), base + QString::fromUtf16(kSaveFailed));
+    EXPECT_EQ(View().Title(), base.toStdU16String());
+    EXPECT_NE(err.find(RecordingSettingsStore::kRefusedWrite), std::string::npos) << err;
+    EXPECT_FALSE(Calc().Ended());
+
+    settings.writable = true;
+    save.save();
+    EXPECT_FALSE(window.LastSaveFailed());
+    EXPECT_EQ(window.windowTitle(), base);
+  }
+  // The failed exit kept its error row and the program went on until the exit that saved.
+  EXPECT_TRUE(ScreenShows(View(), u" EX Error"));
+  EXPECT_TRUE(Calc().Ended());
+}
+
+TEST_F(QtCalcWindowTest, ANewBaseWhileTheSaveFailedKeepsTheMark) {
+  settings.writable = false;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(window.SaveSettingsNow());
+  testing::internal::GetCapturedStderr();
+  Type("setb\r");
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Kalvoro v1.00 (2進数) - 保存できません"));
+  EXPECT_EQ(View().Title(), u"Kalvoro v1.00 (2進数)");
+}
+
+// Answers the modal question the window asks with the button of the given text, once it is up,
+// and notes what it offered.
+class ModalAnswer {
+ public:
+  explicit ModalAnswer(QString answer) : answer_(std::move(answer)) {
+    poll_.setInterval(1);
+    QObject::connect(&poll_, &QTimer::timeout, [this] { Answer(); });
+    poll_.start();
+  }
+  bool Asked() const { return asked_; }
+  QStringList Buttons() const { return buttons_; }
+
+ private:
+  void Answer() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll_.stop();
+    asked_ = true;
+    QAbstractButton* chosen = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+      buttons_ << button->text();
+      if (button->text() == answer_) chosen = button;
+    }
+    if (chosen) {
+      chosen->click();
+    } else {
+      box->reject();
+    }
+  }
+
+  QString answer_;
+  QTimer poll_;
+  bool asked_ = false;
+  QStringList buttons_;
+};
+
+TEST_F(QtCalcWindowTest, AFailedCloseAsksAndCancelKeepsTheWindowRunning) {
+  ShowAndSettle();
+  Type("k=4\r");
+  settings.writable = false;
+  testing::internal::CaptureStderr();
+  {
+    const ModalAnswer answer(QStringLiteral("キャンセル"));
+    CloseInTheEventLoop();
+    EXPECT_TRUE(answer.Asked());
+    QStringList buttons = answer.Buttons();
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({QStringLiteral("キャンセル"), QStringLiteral("閉じる")}));
+  }
+  EXPECT_FALSE(Calc().Ended());
+  EXPECT_FALSE(window.ExitRequested());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.TimerEnabled());
+  EXPECT_TRUE(window.windowTitle().endsWith(QString::fromUtf16(kSaveFailed)));
+  Type("k+1\r");
+  EXPECT_TRUE(ScreenShows(View(), u"5"));
+
+  // The next close asks again; closing without saving ends the program.
+  {
+    const ModalAnswer answer(QStringLiteral("閉じる"));
+    CloseInTheEventLoop();
+    EXPECT_TRUE(answer.Asked());
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Calc().Ended());
+  EXPECT_TRUE(window.ExitRequested());
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(settings.writes, 0);
+}
+
+TEST_F(QtCalcWindowTest, ACloseThatSavesOrATerminationDoesNotAsk) {
+  ShowAndSettle();
+  {
+    const ModalAnswer answer(QStringLiteral("キャンセル"));
+    settings.writable = false;
+    testing::internal::CaptureStderr();
+    window.CloseWithoutAsking();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(answer.Asked());
+    EXPECT_NE(err.find("could not be written"), std::string::npos) << err;
+  }
+  EXPECT_TRUE(Calc().Ended());
+  EXPECT_TRUE(window.ExitRequested());
+}
+
+// A save that kept an unreadable file aside says where it went.
+TEST_F(QtCalcWindowTest, AFileKeptAsideIsNamedOnStderr) {
+  settings.keptAsideAs = "set.ini.unreadable";
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(window.SaveSettingsNow());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "kalvoro: the unreadable settings file was kept as set.ini.unreadable\n");
+  EXPECT_FALSE(window.LastSaveFailed());
 }
 
 TEST_F(QtCalcWindowTest, Text1HoldsTheTraceButIsFilledOnlyWhenAsked) {

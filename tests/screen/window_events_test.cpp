@@ -70,8 +70,9 @@ const Calls kYieldAndRead = {"YieldToPendingEvents", "GetWindowState", "ClientWi
                              "ClientHeight"};
 
 // Unload on a normal window: the geometry is saved, then the program ends.
-const Calls kCloses = {"GetWindowState", "OuterWidthTwips", "OuterHeightTwips",
-                       "LeftTwips",      "TopTwips",        "EndProgram"};
+const Calls kSavesForClosing = {"GetWindowState", "OuterWidthTwips", "OuterHeightTwips",
+                                "LeftTwips", "TopTwips"};
+const Calls kCloses = Joined({kSavesForClosing, {"EndProgram"}});
 
 // A new grid is built from the size just read; the window is not asked again.
 Calls Rebuilds(int columns) {
@@ -105,6 +106,27 @@ TEST_F(WindowEventsTest, ACloseInsideTheNestedResizeEndsLoadThere) {
       host.calls,
       Joined({{"SetCellGeometry 8x14+0+1", "SetOuterWidthTwips 480"},
               Inside("resize", Joined({{"YieldToPendingEvents"}, Inside("events", kCloses)}))}));
+}
+
+// A host that asks before closing without the file takes Unload's steps one part at a time.
+TEST_F(WindowEventsTest, ClosingInTwoStepsEndsOnlyAtTheSecond) {
+  LoadAndForget();
+  store.writable = false;
+  EXPECT_FALSE(calc.SaveForClosing());
+  EXPECT_FALSE(calc.Ended());
+  store.writable = true;
+  EXPECT_TRUE(calc.SaveForClosing());
+  EXPECT_FALSE(calc.Ended());
+  calc.EndProgram();
+  EXPECT_TRUE(calc.Ended());
+  EXPECT_EQ(host.calls, Joined({kSavesForClosing, kCloses}));
+  EXPECT_EQ(store.writes, 1);
+
+  // Once ended, neither step does anything.
+  host.calls.clear();
+  EXPECT_TRUE(calc.SaveForClosing());
+  calc.EndProgram();
+  EXPECT_TRUE(host.calls.empty());
 }
 
 struct ResizeCase {

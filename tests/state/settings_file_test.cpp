@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "calc/value_text.h"
+#include "state/utf8.h"
 
 namespace kalvoro {
 namespace {
@@ -85,6 +87,11 @@ TEST(SettingsFileTest, RoundTripKeepsGeometryBaseNamesAndValues) {
       {Value::Double(-0.25), "-0.25", VarKind::Double, u"-0.25"},
       {Value::Double(1e15), "1E+15", VarKind::Double, u"1E+15"},
       {Value::Double(-1.5e-300), "-1.5E-300", VarKind::Double, u"-1.5E-300"},
+      // The largest double's text rounds up beyond it.
+      {Value::Double(std::numeric_limits<double>::max()), "1.79769313486232E+308", VarKind::Double,
+       u"1.79769313486232E+308"},
+      {Value::Double(-std::numeric_limits<double>::max()), "-1.79769313486232E+308",
+       VarKind::Double, u"-1.79769313486232E+308"},
       {Value::Double(12), "12", VarKind::Integer, u"12"},
       {Value::Double(4294967296.0), "4294967296", VarKind::Double, u"4294967296"},
       {Value::Single(0.1f), "0.1", VarKind::Double, u"0.1"},
@@ -222,15 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "Integer 5",
                       u"z",
                       "String q"},
-        // Junk names are kept as they read: no variable can be looked up under them.
-        MalformedCase{"binary junk",
-                      kJunk + kJunk,
-                      {},
-                      Radix::Decimal,
-                      u"\x1b[2J",
-                      "Integer 0",
-                      u"",
-                      "Integer 0"},
+        // A name line with a control character frees its entry.
+        MalformedCase{
+            "binary junk", kJunk + kJunk, {}, Radix::Decimal, u"", "Integer 0", u"", "Integer 0"},
         MalformedCase{"an output base that is none of the four",
                       "1\r\n2,3\r\n4\r\n\"x\"\r\n",
                       {1, 2, 3, 4},
@@ -291,6 +292,25 @@ INSTANTIATE_TEST_SUITE_P(
                       "Integer 0",
                       u"",
                       "Integer 0"},
+        // A byte-order mark before the first line is no part of it.
+        MalformedCase{"a byte-order mark",
+                      "\xEF\xBB\xBF"
+                      "2670\r\n2790,1320\r\n2265\r\n\"h\"\r\n",
+                      {2670, 2790, 1320, 2265},
+                      Radix::Hexadecimal,
+                      u"ans",
+                      "Integer 0",
+                      u"",
+                      "Integer 0"},
+        // Only at the start of the file: further on it is part of its line.
+        MalformedCase{"a byte-order mark on a later line",
+                      "1\r\n2,3\r\n4\r\n\xEF\xBB\xBF\"h\"\r\n\"ans\"\r\n5\r\n",
+                      {1, 2, 3, 4},
+                      Radix::Decimal,
+                      u"ans",
+                      "Integer 5",
+                      u"",
+                      "Integer 0"},
         MalformedCase{"an unclosed quote",
                       "1\r\n2,3\r\n4\r\n\"d\r\n\"ans\r\n6\r\n",
                       {1, 2, 3, 4},
@@ -300,9 +320,47 @@ INSTANTIATE_TEST_SUITE_P(
                       u"",
                       "Integer 0"}));
 
+// A name that no save could write back as it reads frees its entry: the next load would give
+// another name, or none. Its value line goes with it.
+TEST(SettingsFileTest, ANameWithAQuoteOrAControlCharacterFreesItsEntry) {
+  const std::u16string names[] = {u"x\"y",  u"ab\"", u"tab\there",
+                                  u"a\x01", u"\x7f", std::u16string(1, u'\0')};
+  for (const std::u16string& name : names) {
+    const std::string nameLine = EncodeUtf8(name);
+    const StoredSettings read = Read("1\r\n2,3\r\n4\r\n\"d\"\r\n\"ans\"\r\n5\r\n\"pi\"\r\n3\r\n" +
+                                     nameLine + "\r\n\"text\"\r\n\"w\"\r\n8\r\n");
+    const std::string what = "name line " + nameLine;
+    EXPECT_EQ(read.varTable[2].name, u"") << what;
+    EXPECT_EQ(Describe(read.varTable[2].value), "Integer 0") << what;
+    EXPECT_EQ(read.varTable[3].name, u"w") << what;
+    EXPECT_EQ(Describe(read.varTable[3].value), "Integer 8") << what;
+    EXPECT_EQ(Describe(read.varTable[1].value), "Integer 3") << what;
+    // Saved and read again, the table is the one that was read.
+    const StoredSettings again = Read(Write({1, 2, 3, 4}, read.radixMode, read.varTable));
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(again.varTable[i].name, read.varTable[i].name) << what << " entry " << i;
+      EXPECT_EQ(Describe(again.varTable[i].value), Describe(read.varTable[i].value)) << what;
+    }
+  }
+  // In quotes a control character is just as damaged; pi's entry is freed like any other.
+  const StoredSettings quoted =
+      Read("1\r\n2,3\r\n4\r\n\"d\"\r\n\"a\x1b\"\r\n5\r\n\"p\ti\"\r\n3\r\n");
+  EXPECT_EQ(quoted.varTable[0].name, u"");
+  EXPECT_EQ(Describe(quoted.varTable[0].value), "Integer 0");
+  EXPECT_EQ(quoted.varTable[1].name, u"");
+  EXPECT_EQ(Describe(quoted.varTable[1].value), "Double 3.141592654");
+  // What a name may hold otherwise, spaces, commas and other scripts included, is kept.
+  const StoredSettings kept =
+      Read("1\r\n2,3\r\n4\r\n\"d\"\r\n\" a, b\"\r\n5\r\n\"\xE5\x80\xA4~\"\r\n3\r\n");
+  EXPECT_EQ(kept.varTable[0].name, u" a, b");
+  EXPECT_EQ(kept.varTable[1].name, u"\u5024~");
+}
+
 TEST(SettingsFileTest, ANumberBeyondTheDoubleRangeIsUnreadable) {
-  const StoredSettings read = Read("1\r\n2,3\r\n4\r\n\"d\"\r\n\"ans\"\r\n1e999\r\n");
+  const StoredSettings read =
+      Read("1\r\n2,3\r\n4\r\n\"d\"\r\n\"ans\"\r\n1e999\r\n\"pi\"\r\n1.79769313486233E+308\r\n");
   EXPECT_EQ(Describe(read.varTable[0].value), "Integer 0");
+  EXPECT_EQ(Describe(read.varTable[1].value), "Double 3.141592654");
 }
 
 }  // namespace

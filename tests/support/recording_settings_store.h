@@ -1,5 +1,5 @@
-// A settings store in memory that counts its writes, can refuse them, and can answer reads as a
-// file that is missing, unreadable or refused would.
+// A settings store in memory that counts its writes, can refuse them, can say it kept an old
+// file aside, and can answer reads as a file that is missing, unreadable or refused would.
 #pragma once
 
 #include <functional>
@@ -20,10 +20,13 @@ class RecordingSettingsStore : public SettingsStore {
   }
   SettingsWriteResult Write(const std::string& bytes) override {
     if (onWrite) onWrite();
-    if (!writable) return SettingsWriteResult::Failure(kRefusedWrite);
+    SettingsWriteResult result =
+        writable ? SettingsWriteResult::Success() : SettingsWriteResult::Failure(kRefusedWrite);
+    result.keptAsideAs = keptAsideAs;
+    if (!writable) return result;
     file = bytes;
     ++writes;
-    return SettingsWriteResult::Success();
+    return result;
   }
 
   std::optional<std::string> file;
@@ -31,6 +34,8 @@ class RecordingSettingsStore : public SettingsStore {
   std::optional<SettingsReadResult> readAnswer;
   bool writable = true;
   int writes = 0;
+  // When set, each write says the old file was kept aside under this name.
+  std::string keptAsideAs;
   std::function<void()> onWrite;
 };
 

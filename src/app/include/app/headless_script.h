@@ -1,8 +1,10 @@
 // The headless calculator's script runner: one command a line, answers on the output stream,
-// errors on the error stream naming the line.
+// errors on the error stream naming the line. A script error ends it with status 2; output that
+// cannot be written, or a close or exit that cannot write the settings file, with status 3.
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "debugwin/watch.h"
 #include "interpreter/calculator.h"
 #include "qt/headless_host.h"
+#include "state/observed_settings_store.h"
 #include "state/settings_store.h"
 
 namespace kalvoro {
@@ -18,6 +21,7 @@ class HeadlessScript {
  public:
   static constexpr int kExitOk = 0;
   static constexpr int kExitScriptError = 2;
+  static constexpr int kExitWriteFailed = 3;
   static constexpr int kInitialClientWidth = 178;
   static constexpr int kInitialClientHeight = 186;
   static constexpr int kMaxClientSide = HeadlessWindowHost::kMaxClientSide;
@@ -26,7 +30,8 @@ class HeadlessScript {
   // settings live in memory only.
   HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings = nullptr);
 
-  // Runs the script to its end or to its first bad line; the process exit status.
+  // Runs the script to its end, to its first bad line or to the first output or settings file
+  // that could not be written; the process exit status.
   int Run(std::istream& script);
   // How reading the settings file went at load.
   const LoadedSettings& SettingsLoad() const { return calc_.LastSettingsLoad(); }
@@ -38,6 +43,11 @@ class HeadlessScript {
   bool RunLine(std::string_view text, long lineNumber);
   bool RunCommand(const Line& line);
   bool Fail(const Line& line, std::string_view message);
+  void Report(long lineNumber, std::string_view message);
+  // The output could not be written: the settings are saved as a close saves them, then the
+  // script ends. The exit status.
+  int OutputFailed(long lineNumber);
+  void SettingsWritten(const SettingsWriteResult& result);
 
   void Type(std::u16string_view text);
   void WriteState();
@@ -49,6 +59,9 @@ class HeadlessScript {
   std::ostream& out_;
   std::ostream& err_;
   MemorySettingsStore memorySettings_;
+  ObservedSettingsStore settings_;
+  // Why the last write of the settings file failed, until the runner has dealt with it.
+  std::optional<std::string> failedSave_;
   HeadlessWindowHost host_;
   NullDebugWindowHost debugHost_;
   Calculator calc_;

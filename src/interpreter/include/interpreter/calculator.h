@@ -39,6 +39,10 @@ class Calculator {
   void Resize();
   // False when the settings file could not be written on the way out.
   [[nodiscard]] bool Unload();
+  // Unload in two steps, for a host that asks before it closes without the file: the closing
+  // save, false when it failed, and then the end.
+  [[nodiscard]] bool SaveForClosing();
+  void EndProgram();
   void KeyDown(std::int16_t keyCode);
   // A character from the key-press event; it passes only while no input method is composing.
   void KeyPress(std::int16_t charCode);

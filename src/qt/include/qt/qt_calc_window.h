@@ -1,7 +1,7 @@
 // frmCalc over Qt: the calculator's main window. Its client area is the character screen, and it
 // turns Qt's events into the calculator's Load, Resize, Unload, key, and timer events. It also
 // saves the settings soon after they change and when the application quits without the window
-// closing.
+// closing. While the last save failed its title says so, and a close whose save fails asks first.
 #pragma once
 
 #include <QRect>
@@ -20,6 +20,7 @@
 #include "qt/client_canvas.h"
 #include "qt/qt_debug_window.h"
 #include "screen/window_host.h"
+#include "state/observed_settings_store.h"
 #include "state/settings_store.h"
 
 namespace kalvoro {
@@ -52,6 +53,11 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // Writes the settings file now; a file that cannot be written is reported on stderr. True
   // once the program has ended: its last save is done.
   bool SaveSettingsNow();
+  // Whether the last save failed; the title says so until one succeeds.
+  bool LastSaveFailed() const { return lastSaveFailed_; }
+  // What a request to terminate does: the closing steps, and the end even when the file could
+  // not be written, without a question nobody may be there to answer.
+  void CloseWithoutAsking();
   bool SettingsSavePending() const { return saveTimer_.isActive(); }
   // Brings the window onto the nearest screen if its place lies off every screen. Runs after a
   // change of place, once the event that made it is over, and before the window is shown.
@@ -116,8 +122,18 @@ class QtCalcWindow : public QWidget, public WindowHost {
   int Twips(int pixels) const;
   void Repaint(const QRect& rect);
   void FlushRepaint();
+  // Every write of the settings file comes here, whoever asked for it.
+  void SettingsWritten(const SettingsWriteResult& result);
+  void ShowTitle();
+  // After a failed closing save: whether to close all the same.
+  bool AskToCloseWithoutSaving();
 
   MemorySettingsStore ownSettings_;  // used when no store is given
+  ObservedSettingsStore observedSettings_;
+  QString baseTitle_;  // the title the calculator set
+  bool lastSaveFailed_ = false;
+  std::string lastSaveFailure_;  // why it failed
+  bool askingToClose_ = false;
   double logicalDpi_;
   double twipsPerPixel_;
   ClientCanvas canvas_;

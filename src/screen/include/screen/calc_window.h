@@ -44,6 +44,9 @@ class frmCalc {
   // Closing: restores the normal window, saves and ends; the program ends even when the file
   // could not be written.
   SettingsWriteResult Unload();
+  // Unload's steps before the end, for a host that asks what to do when the save fails; the
+  // program goes on until EndProgram.
+  SettingsWriteResult SaveForClosing();
 
   // Sets the title naming the output base.
   void ShowRadixInTitle();
