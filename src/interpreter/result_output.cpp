@@ -43,17 +43,27 @@ std::u16string PadToMultiple(const std::u16string& digits, std::size_t multiple)
 }  // namespace
 
 std::u16string AnswerText(const Value& answer, Radix radixMode) {
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary string.
+  std::u16string text;
   switch (radixMode) {
     case Radix::Hexadecimal:
-      return u" &h" + HexText(answer);
+      text = u" &h";
+      text += HexText(answer);
+      return text;
     case Radix::Binary:
-      return u" &b" + ToBinaryText(ToCurrency(answer));
+      text = u" &b";
+      text += ToBinaryText(ToCurrency(answer));
+      return text;
     case Radix::Octal:
-      return u" &o" + OctText(answer);
+      text = u" &o";
+      text += OctText(answer);
+      return text;
     case Radix::Decimal:
       break;
   }
-  return u" " + ToText(answer);
+  text = u" ";
+  text += ToText(answer);
+  return text;
 }
 
 void ResultOutput::PrintMessage(std::u16string_view message) {
