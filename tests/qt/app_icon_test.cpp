@@ -1,15 +1,12 @@
 #include "qt/app_icon.h"
 
+#include <QFile>
 #include <QPixmap>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <regex>
 #include <set>
-#include <sstream>
-#include <string>
 
 namespace kalvoro {
 namespace {
@@ -106,22 +103,22 @@ TEST(AppIconTest, EverySizeIsDrawnAtItsOwnSize) {
 // The scalable icon in packaging/ is written by hand from the same rectangles: filled in on the
 // 32 x 32 grid, in document order, it gives the picture at 32 pixels exactly.
 TEST(AppIconTest, ScalableIconMatchesTheDrawing) {
-  std::ifstream file(KALVORO_ICON_SVG);
-  ASSERT_TRUE(file) << KALVORO_ICON_SVG;
-  const std::string svg{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  QFile file(QStringLiteral(KALVORO_ICON_SVG));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << KALVORO_ICON_SVG;
+  const QString svg = QString::fromUtf8(file.readAll());
 
   QImage filled(32, 32, QImage::Format_ARGB32);
   filled.fill(Qt::transparent);
-  const std::regex rect(
-      R"re(<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="#([0-9a-f]{6})"/>)re");
+  const QRegularExpression rect(QStringLiteral(
+      R"re(<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="#([0-9a-f]{6})"/>)re"));
   int rects = 0;
-  for (auto match = std::sregex_iterator(svg.begin(), svg.end(), rect);
-       match != std::sregex_iterator(); ++match, ++rects) {
-    const int left = std::stoi((*match)[1]);
-    const int top = std::stoi((*match)[2]);
-    const int width = std::stoi((*match)[3]);
-    const int height = std::stoi((*match)[4]);
-    const QRgb colour = 0xff000000u | std::stoul((*match)[5], nullptr, 16);
+  for (auto matches = rect.globalMatch(svg); matches.hasNext(); ++rects) {
+    const QRegularExpressionMatch match = matches.next();
+    const int left = match.captured(1).toInt();
+    const int top = match.captured(2).toInt();
+    const int width = match.captured(3).toInt();
+    const int height = match.captured(4).toInt();
+    const QRgb colour = 0xff000000u | match.captured(5).toUInt(nullptr, 16);
     ASSERT_LE(left + width, 32);
     ASSERT_LE(top + height, 32);
     for (int y = top; y < top + height; ++y) {
@@ -130,10 +127,7 @@ TEST(AppIconTest, ScalableIconMatchesTheDrawing) {
     }
   }
   // Every shape is a rect the pattern above reads; none is skipped unseen.
-  std::size_t elements = 0;
-  for (std::size_t at = svg.find("<rect"); at != std::string::npos; at = svg.find("<rect", at + 1))
-    ++elements;
-  EXPECT_EQ(static_cast<std::size_t>(rects), elements);
+  EXPECT_EQ(rects, svg.count(QStringLiteral("<rect")));
   EXPECT_GT(rects, 0);
 
   const QImage picture = AppIconPicture(32);
