@@ -18,8 +18,8 @@ packages=(
   clang libclang-rt-14-dev
   # the core cross-built for Windows and run under wine
   g++-mingw-w64-x86-64-posix wine wine64
-  # the package check
-  dpkg-dev
+  # the package check: the package itself, its AppStream metadata and its desktop entry
+  dpkg-dev lintian appstream desktop-file-utils
 )
 
 missing=()

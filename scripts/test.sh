@@ -50,16 +50,59 @@ echo "clang-tidy: ${#core_sources[@]} files clean"
 stage "Debian package"
 release="$root/build/test-release"
 (cd "$release" && rm -f kalvoro_*.deb && cpack -G DEB >/dev/null)
+deb=$(echo "$release"/kalvoro_*.deb)
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
-dpkg-deb -x "$release"/kalvoro_*.deb "$unpacked"
-for file in usr/bin/kalvoro usr/bin/kalvoro-headless usr/share/applications/kalvoro.desktop \
-  usr/share/icons/hicolor/32x32/apps/kalvoro.png; do
+dpkg-deb -x "$deb" "$unpacked"
+app_id=io.github.kalvoro.Kalvoro
+icon_sizes=(16 22 24 32 48 64 128 256)
+checks=0
+passed() { checks=$((checks + 1)); }
+
+# lintian runs as root in containers and says so on standard error; only its findings count.
+lintian --fail-on error,warning "$deb" 2> >(grep -v "running with root privileges" >&2) ||
+  { echo "lintian found errors or warnings in $(basename "$deb")"; exit 1; }
+passed
+
+files=(usr/bin/kalvoro usr/bin/kalvoro-headless
+  usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml
+  usr/share/icons/hicolor/scalable/apps/$app_id.svg
+  usr/share/man/man1/kalvoro.1.gz usr/share/man/man1/kalvoro-headless.1.gz
+  usr/share/doc/kalvoro/copyright usr/share/doc/kalvoro/changelog.Debian.gz)
+for size in "${icon_sizes[@]}"; do
+  files+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+for file in "${files[@]}"; do
   [[ -e "$unpacked/$file" ]] || { echo "the package lacks $file"; exit 1; }
 done
+passed
+
+# Each PNG is as large as the folder it lies in says: width and height are the big-endian words
+# at bytes 16 and 20 of the header.
+for size in "${icon_sizes[@]}"; do
+  png="$unpacked/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+  read -r -a header < <(od -An -tu1 -j16 -N8 "$png")
+  width=$(((header[0] << 24) | (header[1] << 16) | (header[2] << 8) | header[3]))
+  height=$(((header[4] << 24) | (header[5] << 16) | (header[6] << 8) | header[7]))
+  [[ "$width x $height" == "$size x $size" ]] ||
+    { echo "the ${size}x${size} icon is $width x $height"; exit 1; }
+done
+passed
+
+appstreamcli validate --no-net "$unpacked/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
+  { appstreamcli validate --no-net "$unpacked/usr/share/metainfo/$app_id.metainfo.xml"; exit 1; }
+passed
+
+# desktop-file-validate fails only on errors; its warnings count here too, its hints do not.
+findings=$(desktop-file-validate "$unpacked/usr/share/applications/$app_id.desktop" 2>&1 |
+  grep -v ": hint: " || true)
+[[ -z "$findings" ]] || { echo "$findings"; exit 1; }
+passed
+
 answer=$(printf 'eval 6*7\n' | "$unpacked/usr/bin/kalvoro-headless")
 [[ "$answer" == '{"kind":"Double","text":"42"}' ]] || { echo "packaged runner: $answer"; exit 1; }
-echo "package: 1 passed, 0 failed"
+passed
+echo "package: $checks passed, 0 failed"
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer"
 run_preset sanitize

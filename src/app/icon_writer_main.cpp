@@ -1,6 +1,6 @@
-// kalvoro-icon FILE: writes the window's icon as a PNG, for the desktop entry of an installed
-// calculator. The icon is drawn in code, so the file is made at build time.
-#include <QGuiApplication>
+// kalvoro-icon SIZE FILE: writes the calculator's icon drawn at SIZE x SIZE pixels as a PNG, for
+// the desktop entry of an installed calculator. The icon is drawn in code, so the files are made
+// at build time, one a size.
 #include <QImage>
 #include <QString>
 
@@ -9,15 +9,15 @@
 #include "qt/app_icon.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kalvoro-icon FILE\n");
+  constexpr int kLargest = 1024;
+  bool number = false;
+  const int size = argc == 3 ? QString::fromLocal8Bit(argv[1]).toInt(&number) : 0;
+  if (!number || size < 1 || size > kLargest) {
+    std::fprintf(stderr, "usage: kalvoro-icon SIZE FILE (SIZE from 1 to %d)\n", kLargest);
     return 2;
   }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  const QImage icon = kalvoro::AppIcon().pixmap(32, 32).toImage();
-  if (!icon.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-    std::fprintf(stderr, "kalvoro-icon: cannot write %s\n", argv[1]);
+  if (!kalvoro::AppIconPicture(size).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    std::fprintf(stderr, "kalvoro-icon: cannot write %s\n", argv[2]);
     return 1;
   }
   return 0;

@@ -2,12 +2,13 @@
 
 #include <QPixmap>
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 namespace kalvoro {
 namespace {
 
-constexpr int kSize = 32;
+constexpr int kGrid = 32;
 
 // The sixteen colours in the order of the classic palette.
 enum Colour : uchar {
@@ -27,22 +28,68 @@ constexpr std::array<QRgb, 16> kPalette = {
     0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00, 0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff,
 };
 
-// The body: the part of the picture that is not background.
-constexpr int kBodyLeft = 4, kBodyTop = 1, kBodyRight = 27, kBodyBottom = 30;
+// A filled rectangle of grid cells, both corners included; later ones paint over earlier ones.
+struct Shape {
+  int left, top, right, bottom;
+  uchar colour;
+};
 
-void Fill(QImage& image, int left, int top, int right, int bottom, uchar colour) {
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x)
-      image.setPixel(x, y, colour);
+std::vector<Shape> Drawing() {
+  std::vector<Shape> shapes = {
+      // The case: silver, lit from the top left, with a black outline. Everything else lies
+      // inside it; around it is the background.
+      {4, 1, 27, 30, kBlack},
+      {5, 2, 26, 29, kGrey},
+      {5, 2, 25, 28, kWhite},
+      {6, 3, 25, 28, kSilver},
+      // The character screen, sunk into the case: "1+2" in white on black and the block cursor.
+      {7, 4, 24, 13, kGrey},
+      {8, 5, 24, 13, kWhite},
+      {8, 5, 23, 12, kBlack},
+      {10, 6, 10, 10, kWhite},  // 1
+      {9, 7, 9, 7, kWhite},
+      {9, 10, 11, 10, kWhite},
+      {14, 7, 14, 9, kWhite},  // +
+      {13, 8, 15, 8, kWhite},
+      {17, 6, 18, 6, kWhite},  // 2
+      {19, 7, 19, 7, kWhite},
+      {18, 8, 18, 8, kWhite},
+      {17, 9, 17, 9, kWhite},
+      {17, 10, 19, 10, kWhite},
+      {21, 6, 23, 11, kWhite},  // the cursor
+  };
+  // The keys: three columns of digits and a column of operators, each with a shadow.
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      const int left = 7 + column * 5;
+      const int top = 16 + row * 3;
+      const uchar face = column == 3 ? (row == 3 ? kRed : kYellow) : (row == 3 ? kNavy : kWhite);
+      shapes.push_back({left, top, left + 3, top + 1, kGrey});
+      shapes.push_back({left, top, left + 2, top, face});
+    }
   }
+  shapes.push_back({7, 28, 9, 28, kMaroon});  // the power lamp
+  return shapes;
 }
 
-// A glyph of a 3 x 5 pixel font, one string a row.
-void Glyph3x5(QImage& image, int left, int top, const std::array<const char*, 5>& rows,
-              uchar colour) {
-  for (int y = 0; y < 5; ++y) {
-    for (int x = 0; x < 3; ++x) {
-      if (rows[static_cast<std::size_t>(y)][x] == '#') image.setPixel(left + x, top + y, colour);
+// Where grid line V falls on a picture SIZE pixels wide, to the nearest pixel.
+int Edge(int v, int size) {
+  return (v * size + kGrid / 2) / kGrid;
+}
+
+// Calls paint(x, y, colour) for every pixel that the shapes cover at SIZE x SIZE. A shape
+// narrower than a pixel at a small size still covers one, so the screen's text and the keys'
+// faces stay visible.
+template <typename Paint>
+void Rasterise(const std::vector<Shape>& shapes, int size, Paint paint) {
+  for (const Shape& shape : shapes) {
+    const int left = Edge(shape.left, size);
+    const int top = Edge(shape.top, size);
+    const int right = std::max(Edge(shape.right + 1, size), left + 1);
+    const int bottom = std::max(Edge(shape.bottom + 1, size), top + 1);
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x)
+        paint(x, y, shape.colour);
     }
   }
 }
@@ -50,48 +97,27 @@ void Glyph3x5(QImage& image, int left, int top, const std::array<const char*, 5>
 }  // namespace
 
 QImage AppIconImage() {
-  QImage image(kSize, kSize, QImage::Format_Indexed8);
+  QImage image(kGrid, kGrid, QImage::Format_Indexed8);
   image.setColorTable(QList<QRgb>(kPalette.begin(), kPalette.end()));
   image.fill(kTeal);
+  Rasterise(Drawing(), kGrid,
+            [&image](int x, int y, uchar colour) { image.setPixel(x, y, colour); });
+  return image;
+}
 
-  // The case: silver, lit from the top left, with a black outline.
-  Fill(image, kBodyLeft, kBodyTop, kBodyRight, kBodyBottom, kBlack);
-  Fill(image, kBodyLeft + 1, kBodyTop + 1, kBodyRight - 1, kBodyBottom - 1, kGrey);
-  Fill(image, kBodyLeft + 1, kBodyTop + 1, kBodyRight - 2, kBodyBottom - 2, kWhite);
-  Fill(image, kBodyLeft + 2, kBodyTop + 2, kBodyRight - 2, kBodyBottom - 2, kSilver);
-
-  // The character screen, sunk into the case: white characters on black and the block cursor.
-  Fill(image, 7, 4, 24, 13, kGrey);
-  Fill(image, 8, 5, 24, 13, kWhite);
-  Fill(image, 8, 5, 23, 12, kBlack);
-  Glyph3x5(image, 9, 6, {".#.", "##.", ".#.", ".#.", "###"}, kWhite);
-  Glyph3x5(image, 13, 6, {"...", ".#.", "###", ".#.", "..."}, kWhite);
-  Glyph3x5(image, 17, 6, {"##.", "..#", ".#.", "#..", "###"}, kWhite);
-  Fill(image, 21, 6, 23, 11, kWhite);
-
-  // The keys: three columns of digits and a column of operators, each with a shadow.
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      const int left = 7 + column * 5;
-      const int top = 16 + row * 3;
-      const uchar face = column == 3 ? (row == 3 ? kRed : kYellow) : (row == 3 ? kNavy : kWhite);
-      Fill(image, left, top, left + 3, top + 1, kGrey);
-      Fill(image, left, top, left + 2, top, face);
-    }
-  }
-  Fill(image, 7, 28, 9, 28, kMaroon);  // the power lamp
+QImage AppIconPicture(int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  Rasterise(Drawing(), size,
+            [&image](int x, int y, uchar colour) { image.setPixel(x, y, kPalette[colour]); });
   return image;
 }
 
 QIcon AppIcon() {
-  QImage picture = AppIconImage().convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
-      const bool body = x >= kBodyLeft && x <= kBodyRight && y >= kBodyTop && y <= kBodyBottom;
-      if (!body) picture.setPixel(x, y, 0);
-    }
-  }
-  return QIcon(QPixmap::fromImage(picture));
+  QIcon icon;
+  for (const int size : kAppIconSizes)
+    icon.addPixmap(QPixmap::fromImage(AppIconPicture(size)));
+  return icon;
 }
 
 }  // namespace kalvoro

@@ -1,15 +1,24 @@
-// The calculator window's icon: a small calculator with a character screen, 32 x 32 pixels in
-// the sixteen colours of the classic palette, drawn here rather than loaded from a file.
+// The calculator's icon: a small calculator with a character screen in the sixteen colours of the
+// classic palette, drawn here rather than loaded from a file. The drawing is a list of rectangles
+// on a 32 x 32 grid; every size is drawn from that list at its own size, so each one has crisp
+// edges. packaging/ holds the same rectangles as a scalable SVG.
 #pragma once
 
 #include <QIcon>
 #include <QImage>
 
+#include <array>
+
 namespace kalvoro {
 
-// The icon's picture: 32 x 32, indexed, sixteen colours, opaque.
+// The sizes the icon is drawn in: the window's icon holds each, and the install lays each down.
+inline constexpr std::array<int, 8> kAppIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The window's own icon: 32 x 32, indexed, sixteen colours, opaque (a teal background).
 QImage AppIconImage();
-// The picture with the pixels around the calculator's body transparent.
+// The drawing at SIZE x SIZE pixels (ARGB32), transparent around the calculator's body.
+QImage AppIconPicture(int size);
+// The drawing in every one of kAppIconSizes.
 QIcon AppIcon();
 
 }  // namespace kalvoro
