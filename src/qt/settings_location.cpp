@@ -21,8 +21,9 @@ bool CanCreateFileIn(const QString& dir) {
 bool IsInstalledProgram(const QString& programDir) {
   // The programs go to bin/ and the desktop entry to share/applications/ of the same prefix,
   // whatever the prefix is; a build tree has no such entry.
-  return QFileInfo(
-             QDir(programDir).filePath(QStringLiteral("../share/applications/kalvoro.desktop")))
+  return QFileInfo(QDir(programDir)
+                       .filePath(QStringLiteral(
+                           "../share/applications/io.github.kalvoro.Kalvoro.desktop")))
       .isFile();
 }
 

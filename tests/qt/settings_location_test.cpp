@@ -46,9 +46,9 @@ TEST_F(SettingsLocationTest, AnInstalledProgramNeverWritesIntoItsInstallation) {
     bool installed;
   };
   const Case cases[] = {
-      {"installed", "share/applications/kalvoro.desktop", true},
+      {"installed", "share/applications/io.github.kalvoro.Kalvoro.desktop", true},
       {"another program's entry", "share/applications/other.desktop", false},
-      {"a folder of that name", "share/applications/kalvoro.desktop/", false},
+      {"a folder of that name", "share/applications/io.github.kalvoro.Kalvoro.desktop/", false},
       {"a build tree or a copied folder", nullptr, false},
   };
   for (const Case& c : cases) {
