@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kTimeoutMs = 10000;
+constexpr int kConnectAttempts = 100;
+constexpr useconds_t kConnectPauseUs = 20000;
 
 // Waits for the first MapNotify of a window that is not override-redirect (no tooltip or menu).
 bool WaitForMap(xcb_connection_t* connection, std::chrono::steady_clock::time_point deadline) {
@@ -41,10 +43,17 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: map_timer PROGRAM [ARGUMENT...]\n");
     return 2;
   }
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(connection)) {
-    std::fprintf(stderr, "map_timer: no X display\n");
-    return 1;
+  // A server that has just started may not take connections yet; the clock starts later.
+  xcb_connection_t* connection = nullptr;
+  for (int attempt = 0;; ++attempt) {
+    connection = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(connection)) break;
+    xcb_disconnect(connection);
+    if (attempt == kConnectAttempts) {
+      std::fprintf(stderr, "map_timer: no X display\n");
+      return 1;
+    }
+    usleep(kConnectPauseUs);
   }
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
