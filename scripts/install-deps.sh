@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # building
-  cmake g++ make qt6-base-dev libgl-dev libxcb1-dev fonts-ipafont-gothic
+  cmake g++ make qt6-base-dev libgl-dev libxcb1-dev fonts-vlgothic fonts-ipafont-gothic
   # tests and benchmarks
   libgtest-dev googletest libbenchmark-dev python3
   # failing system calls for the settings store's tests

@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +11,15 @@
 namespace kalvoro {
 
 QString GlyphCache::ChooseFamily() {
-  // The window's own face first, then Japanese gothic faces with half-width Latin, as close to
-  // its look as each platform offers.
-  static const char16_t* const kCandidates[] = {
-      u"ＭＳ ゴシック",      u"MS Gothic",   u"IPAGothic", u"IPAゴシック", u"Noto Sans Mono CJK JP",
-      u"Source Han Code JP", u"TakaoGothic", u"VL Gothic", u"Osaka－等幅",
-  };
-  const QStringList families = QFontDatabase::families();
+  // The window's own face first, by either of its names, then Japanese gothic faces with
+  // half-width Latin. VL Gothic comes before IPAGothic, whose "e", "M", "W" and "&" come out
+  // malformed at this size without antialiasing.
+  static const char16_t* const kCandidates[] = {u"ＭＳ ゴシック", u"MS Gothic", u"VL Gothic",
+                                                u"IPAGothic"};
+  // Asked one by one rather than read from a list of every family, which nothing else needs.
   for (const char16_t* candidate : kCandidates) {
     QString name = QString::fromUtf16(candidate);
-    if (families.contains(name, Qt::CaseInsensitive)) return name;
+    if (QFontDatabase::hasFamily(name)) return name;
   }
   return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }

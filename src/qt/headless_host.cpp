@@ -16,12 +16,17 @@ void HeadlessWindowHost::SetClientSize(int width, int height) {
 }
 
 void HeadlessWindowHost::SetOuterWidthTwips(int twips) {
-  SetClientSize(std::clamp(twips / kTwipsPerPixel, 0, kMaxClientSide), clientHeight_);
-  if (resizeHandler_) resizeHandler_();
+  ResizeFromInside(std::clamp(twips / kTwipsPerPixel, 0, kMaxClientSide), clientHeight_);
 }
 
 void HeadlessWindowHost::SetOuterHeightTwips(int twips) {
-  SetClientSize(clientWidth_, std::clamp(twips / kTwipsPerPixel, 0, kMaxClientSide));
+  ResizeFromInside(clientWidth_, std::clamp(twips / kTwipsPerPixel, 0, kMaxClientSide));
+}
+
+void HeadlessWindowHost::ResizeFromInside(int width, int height) {
+  // A window asked for the size it already has gets no resize event.
+  if (width == clientWidth_ && height == clientHeight_) return;
+  SetClientSize(width, height);
   if (resizeHandler_) resizeHandler_();
 }
 

@@ -370,7 +370,7 @@ void QtCalcWindow::EndProgram() {
   exitRequested_ = true;
   timer1_.stop();
   saveTimer_.stop();
-  if (QWidget* debug = debugWindow_.Window()) debug->hide();
+  debugWindow_.Hide();
   hide();
   QCoreApplication::exit(0);
 }

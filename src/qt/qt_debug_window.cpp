@@ -51,7 +51,7 @@ QtDebugWindow::QtDebugWindow(double logicalDpi)
 
 QtDebugWindow::~QtDebugWindow() = default;
 
-void QtDebugWindow::Create() {
+void QtDebugWindow::Build() {
   if (window_) return;
   const auto pixels = [this](int twips) {
     return static_cast<int>(std::lround(twips / twipsPerPixel_));
@@ -74,13 +74,20 @@ void QtDebugWindow::Create() {
     place(control, r);
     return control;
   };
+  // The labels start with what the core holds, their design-time texts until it first writes.
+  const auto text = [this](const std::u16string& (watch::*read)() const, const char16_t* first) {
+    return contents_ ? QString::fromStdU16String((contents_->*read)()) : QString::fromUtf16(first);
+  };
   label(QStringLiteral("locateの値"), {120, 240, 825, 180});
   labels_[Index(DebugControl::LabLocate)] =
-      label(QStringLiteral("labLocate"), {1200, 240, 735, 180});
+      label(text(&watch::LabLocate, u"labLocate"), {1200, 240, 735, 180});
   label(QStringLiteral("bWidth"), {120, 600, 510, 180});
-  labels_[Index(DebugControl::TxtbWidth)] = label(QStringLiteral("Label4"), {960, 600, 495, 180});
+  labels_[Index(DebugControl::TxtbWidth)] =
+      label(text(&watch::TxtbWidth, u"Label4"), {960, 600, 495, 180});
   label(QStringLiteral("bHeight"), {120, 840, 585, 180});
-  labels_[Index(DebugControl::TxtbHeight)] = label(QStringLiteral("Label4"), {960, 840, 495, 180});
+  labels_[Index(DebugControl::TxtbHeight)] =
+      label(text(&watch::TxtbHeight, u"Label4"), {960, 840, 495, 180});
+  dirty_.fill(false);
 
   text1_ = new QPlainTextEdit(window_.get());
   text1_->setReadOnly(true);
@@ -96,11 +103,12 @@ void QtDebugWindow::Create() {
 }
 
 void QtDebugWindow::ControlChanged(DebugControl control) {
-  if (!window_) Create();
   if (control == DebugControl::Text1) {
     text1Dirty_ = true;
     return;
   }
+  // Labels not yet built take their texts when they are.
+  if (!window_) return;
   dirty_[Index(control)] = true;
   // One refresh after the current event, whatever the number of writes: a full redraw writes
   // labLocate once per cell.
@@ -136,7 +144,8 @@ QString QtDebugWindow::Text1PlainText() const {
 }
 
 void QtDebugWindow::FillText1() {
-  if (!text1_ || !text1Dirty_) return;
+  Build();
+  if (!text1Dirty_) return;
   text1Dirty_ = false;
   // The trace's lines end in CR LF; the box keeps lines of its own.
   QString text = Text1PlainText();
@@ -148,8 +157,28 @@ bool QtDebugWindow::EverShown() const {
   return window_ && window_->everShown;
 }
 
-QWidget* QtDebugWindow::Window() const {
+void QtDebugWindow::Hide() {
+  if (window_) window_->hide();
+}
+
+QWidget* QtDebugWindow::Window() {
+  Build();
   return window_.get();
+}
+
+QLabel* QtDebugWindow::Label(DebugControl control) {
+  Build();
+  return labels_[Index(control)];
+}
+
+QPlainTextEdit* QtDebugWindow::Text1() {
+  Build();
+  return text1_;
+}
+
+QPushButton* QtDebugWindow::Command1() {
+  Build();
+  return command1_;
 }
 
 }  // namespace kalvoro

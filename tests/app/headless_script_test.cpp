@@ -297,6 +297,30 @@ TEST(HeadlessSettingsTest, StartsAtTheStoredSizeAndWritesOnClose) {
   EXPECT_NE(store.file->find("\"x\"\r\n5\r\n"), std::string::npos);
 }
 
+// As a window without a window manager does, the runner gets a resize only for a stored size
+// that differs from the one it starts at, and then one for each side that differs.
+TEST(HeadlessSettingsTest, AStoredSizeResizesOnlyWhenItDiffers) {
+  struct Case {
+    int widthTwips, heightTwips;
+    const char* fields[2];
+  };
+  const Case cases[] = {
+      {2670,
+       2790,
+       {"\"cursorVisible\":true", "\"txtbWidth\":\"Label4\",\"txtbHeight\":\"Label4\""}},
+      {2670, 3000, {"\"bWidth\":22,\"bHeight\":14,", "\"txtbWidth\":\"22\",\"txtbHeight\":\"14\""}},
+      {3000, 2790, {"\"bWidth\":25,\"bHeight\":13,", "\"txtbWidth\":\"25\",\"txtbHeight\":\"13\""}},
+  };
+  for (const Case& c : cases) {
+    RecordingSettingsStore store;
+    store.file = StoredFile({c.widthTwips, c.heightTwips, 1320, 2265}, u"d");
+    const Outcome outcome = RunWithSettings("state\n", store);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    for (const char* field : c.fields)
+      EXPECT_NE(outcome.out.find(field), std::string::npos) << field << " in " << outcome.out;
+  }
+}
+
 TEST(HeadlessSettingsTest, ExitWritesOnceAndResetFreesTheUserVariables) {
   RecordingSettingsStore store;
   const Outcome outcome = RunWithSettings(

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+
 #include <cstdint>
 
 namespace kalvoro {
@@ -36,6 +38,9 @@ TEST(GlyphCacheTest, PrefersAJapaneseGothicFace) {
   const QString family = GlyphCache::ChooseFamily();
   EXPECT_FALSE(family.isEmpty());
   EXPECT_EQ(GlyphCache(96, 1).Font().family(), family);
+  // The face chosen is the one that matching settles on, not a name substituted by another.
+  EXPECT_EQ(QFontInfo(GlyphCache(96, 1).Font()).family().compare(family, Qt::CaseInsensitive), 0)
+      << QFontInfo(GlyphCache(96, 1).Font()).family().toStdString();
 }
 
 TEST(GlyphCacheTest, ABlankHasNoInk) {

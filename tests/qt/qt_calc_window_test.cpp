@@ -278,6 +278,22 @@ TEST_F(QtCalcWindowTest, ResizingRebuildsTheGridWhenTheCellCountChanges) {
   EXPECT_FALSE(window.DebugWindow().EverShown());
 }
 
+// The running program never asks for the debug window, so starting and typing build none of
+// it; asked for later, it shows what the core wrote meanwhile.
+TEST_F(QtCalcWindowTest, TheDebugWindowIsBuiltOnlyWhenAskedFor) {
+  ShowAndSettle();
+  Type("1+2\r");
+  Settle();
+  QtDebugWindow& debug = window.DebugWindow();
+  EXPECT_TRUE(View().DebugWindow().Created());
+  EXPECT_FALSE(debug.Created());
+  const watch& contents = View().DebugWindow();
+  EXPECT_EQ(debug.LabLocate()->text(), QString::fromStdU16String(contents.LabLocate()));
+  EXPECT_EQ(debug.TxtbWidth()->text(), QString::fromStdU16String(contents.TxtbWidth()));
+  EXPECT_EQ(debug.TxtbHeight()->text(), QString::fromStdU16String(contents.TxtbHeight()));
+  EXPECT_FALSE(debug.EverShown());
+}
+
 TEST_F(QtCalcWindowTest, MinimisingAndRestoringKeepsTheBoard) {
   ShowAndSettle();
   Type("m");

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 
 namespace kalvoro {
@@ -24,12 +26,26 @@ class QtDebugWindowTest : public ::testing::Test {
   watch contents{host};
 };
 
-TEST_F(QtDebugWindowTest, ComesIntoBeingHiddenOnTheFirstWrite) {
-  EXPECT_FALSE(host.Created());
-  EXPECT_EQ(host.Window(), nullptr);
+// Writes only reach the core's copy of the texts: nothing is built for them.
+TEST_F(QtDebugWindowTest, WritesBuildNoWidgets) {
+  EvaluationTrace trace;
+  contents.AttachText1(trace);
   contents.SetTxtbWidth(u"22");
-  ASSERT_TRUE(host.Created());
+  contents.SetLabLocate(u"0");
+  trace.TraceCall(u"1", 1);
+  contents.Text1Changed();
+  ProcessEvents();
+  EXPECT_TRUE(contents.Created());
+  EXPECT_FALSE(host.Created());
+  EXPECT_EQ(host.LabelUpdates(), 0);
+}
+
+TEST_F(QtDebugWindowTest, ComesIntoBeingHiddenOnceAskedFor) {
+  contents.SetTxtbWidth(u"22");
+  EXPECT_FALSE(host.Created());
   const QWidget* window = host.Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(host.Created());
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->windowTitle(), QStringLiteral("デバッグウィンドウ"));
   EXPECT_EQ(window->windowType(), Qt::Tool);  // not in the task bar
@@ -39,10 +55,58 @@ TEST_F(QtDebugWindowTest, ComesIntoBeingHiddenOnTheFirstWrite) {
   EXPECT_EQ(window->size(), QSize(372, 504));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());
   EXPECT_EQ(window->pos(), QPoint(396, 150));
+  EXPECT_EQ(host.Window(), window);  // built once
+}
+
+// Whichever control is asked for first, the whole window is built.
+TEST_F(QtDebugWindowTest, AskingForAnyControlBuildsTheWindow) {
+  const std::function<bool(QtDebugWindow&)> asks[] = {
+      [](QtDebugWindow& h) { return h.LabLocate() != nullptr; },
+      [](QtDebugWindow& h) { return h.TxtbWidth() != nullptr; },
+      [](QtDebugWindow& h) { return h.TxtbHeight() != nullptr; },
+      [](QtDebugWindow& h) { return h.Text1() != nullptr; },
+      [](QtDebugWindow& h) { return h.Command1() != nullptr; },
+      [](QtDebugWindow& h) {
+        h.FillText1();
+        return h.Text1() != nullptr;
+      },
+  };
+  for (std::size_t i = 0; i < std::size(asks); ++i) {
+    QtDebugWindow fresh(96);
+    EXPECT_TRUE(asks[i](fresh)) << i;
+    EXPECT_TRUE(fresh.Created()) << i;
+    EXPECT_NE(fresh.Window()->findChild<QPushButton*>(), nullptr) << i;
+  }
+}
+
+TEST_F(QtDebugWindowTest, HidingBuildsNothing) {
+  contents.SetLabLocate(u"0");
+  host.Hide();
+  EXPECT_FALSE(host.Created());
+}
+
+// The labels show what was written before the window existed, without counting as updates.
+TEST_F(QtDebugWindowTest, TakesTheTextsWrittenBeforeItWasBuilt) {
+  EvaluationTrace trace;
+  contents.AttachText1(trace);
+  contents.SetLabLocate(u"7");
+  contents.SetTxtbWidth(u"22");
+  contents.SetTxtbHeight(u"13");
+  trace.TraceCall(u"1+2", 1);
+  contents.Text1Changed();
+  ProcessEvents();
+  EXPECT_EQ(host.LabLocate()->text(), QStringLiteral("7"));
+  EXPECT_EQ(host.TxtbWidth()->text(), QStringLiteral("22"));
+  EXPECT_EQ(host.TxtbHeight()->text(), QStringLiteral("13"));
+  EXPECT_EQ(host.LabelUpdates(), 0);
+  // The trace is put in the box only when asked, as for a window built earlier.
+  EXPECT_TRUE(host.Text1()->toPlainText().isEmpty());
+  host.FillText1();
+  EXPECT_EQ(host.Text1()->toPlainText(),
+            QString::fromStdU16String(trace.Text()).replace(QStringLiteral("\r\n"), "\n"));
 }
 
 TEST_F(QtDebugWindowTest, HoldsTheControlsWithTheirFirstTexts) {
-  contents.SetLabLocate(u"0");
   const QWidget* window = host.Window();
   ASSERT_NE(window, nullptr);
   QStringList labels;
@@ -68,6 +132,7 @@ TEST_F(QtDebugWindowTest, HoldsTheControlsWithTheirFirstTexts) {
 }
 
 TEST_F(QtDebugWindowTest, ManyWritesCostOneLabelUpdateAfterTheEvent) {
+  ASSERT_NE(host.Window(), nullptr);
   for (int i = 0; i < 1000; ++i)
     contents.SetLabLocate(std::u16string(1, u'0' + i % 10));
   EXPECT_EQ(host.LabelUpdates(), 0);
@@ -100,7 +165,13 @@ TEST_F(QtDebugWindowTest, IsNeverShown) {
     ProcessEvents();
   }
   host.Refresh();
-  ASSERT_TRUE(host.Created());
+  EXPECT_FALSE(host.Created());
+  ASSERT_NE(host.Window(), nullptr);
+  for (int i = 0; i < 50; ++i) {
+    contents.SetLabLocate(u"2");
+    contents.Text1Changed();
+    ProcessEvents();
+  }
   EXPECT_FALSE(host.EverShown());
   EXPECT_FALSE(host.Window()->isVisible());
   // No native window was ever made for it, so nothing could map it.

@@ -10,7 +10,8 @@ enum class DebugControl { LabLocate, TxtbWidth, TxtbHeight, Text1 };
 class DebugWindowHost {
  public:
   virtual ~DebugWindowHost() = default;
-  // The first write to any control creates the window, hidden.
+  // The first write to any control brings the window into being, hidden. Since the contents
+  // stay here, a host may put off building anything until the window is wanted.
   virtual void Create() = 0;
   // A control's contents changed. Called for every write, so it must be cheap.
   virtual void ControlChanged(DebugControl control) = 0;

@@ -22,7 +22,7 @@ class HeadlessWindowHost : public WindowHost {
   // --- What a script sets. ---
   void SetClientSize(int width, int height);
   // Called when the size changes from inside the calculator (the settings file's geometry), as a
-  // window's resize event would be.
+  // window's resize event would be: only for a size that differs from the one it has.
   void SetResizeHandler(std::function<void()> handler) { resizeHandler_ = std::move(handler); }
   void SetInputMethodStatus(InputMethodStatus status) { inputMethodStatus_ = status; }
 
@@ -71,6 +71,8 @@ class HeadlessWindowHost : public WindowHost {
 
  private:
   static constexpr int kTwipsPerPixel = 15;
+
+  void ResizeFromInside(int width, int height);
 
   ClientCanvas canvas_;
   std::function<void()> resizeHandler_;

@@ -1,8 +1,10 @@
-// The hidden debug window "watch" over Qt. It is created on the first write to one of its
-// controls and is never shown; writes are cheap because the labels are refreshed once, after
-// the event that wrote them, however many writes that event made. Text1's plain text is the
-// evaluation trace, which may grow to hundreds of megabytes: the box is filled only when the
-// window is shown or when asked to, never on a change.
+// The hidden debug window "watch" over Qt. The core keeps its controls' texts, so the widgets
+// are built only when the window is first asked for (or shown), with the texts as they stand
+// then: the running program never asks, and builds none. Once built, writes are cheap because
+// the labels are refreshed once, after the event that wrote them, however many writes that
+// event made. Text1's plain text is the evaluation trace, which may grow to hundreds of
+// megabytes: the box is filled only when the window is shown or when asked to, never on a
+// change.
 #pragma once
 
 #include <QString>
@@ -37,7 +39,7 @@ class QtDebugWindow : public DebugWindowHost {
   // What pressing Command1 runs.
   void SetCommand1Handler(std::function<void()> handler) { command1Handler_ = std::move(handler); }
 
-  void Create() override;
+  void Create() override {}
   void ControlChanged(DebugControl control) override;
 
   // Copies the changed texts into the controls now rather than after the current event.
@@ -46,23 +48,30 @@ class QtDebugWindow : public DebugWindowHost {
   QString Text1PlainText() const;
   // Puts the trace into the Text1 box if it changed since the box was last filled.
   void FillText1();
+  // Hides the window if it was built; builds nothing.
+  void Hide();
+
+  // The window and its controls, built on the first of these calls.
+  QWidget* Window();
+  QLabel* LabLocate() { return Label(DebugControl::LabLocate); }
+  QLabel* TxtbWidth() { return Label(DebugControl::TxtbWidth); }
+  QLabel* TxtbHeight() { return Label(DebugControl::TxtbHeight); }
+  QPlainTextEdit* Text1();
+  QPushButton* Command1();
 
   // --- For tests. ---
+  // Whether the widgets were built.
   bool Created() const { return window_ != nullptr; }
   bool EverShown() const;
-  // How many times a label's text was actually replaced.
+  // How many times a built label's text was replaced.
   int LabelUpdates() const { return labelUpdates_; }
-  QWidget* Window() const;
-  QLabel* LabLocate() const { return labels_[Index(DebugControl::LabLocate)]; }
-  QLabel* TxtbWidth() const { return labels_[Index(DebugControl::TxtbWidth)]; }
-  QLabel* TxtbHeight() const { return labels_[Index(DebugControl::TxtbHeight)]; }
-  QPlainTextEdit* Text1() const { return text1_; }
-  QPushButton* Command1() const { return command1_; }
 
  private:
   class Form;
   static constexpr std::size_t kLabels = 3;
   static std::size_t Index(DebugControl control) { return static_cast<std::size_t>(control); }
+  void Build();
+  QLabel* Label(DebugControl control);
 
   double twipsPerPixel_;
   const watch* contents_ = nullptr;

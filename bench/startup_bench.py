@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Start-up bench: the time from starting `kalvoro` until its window is mapped, beside the same
+for a bare Qt 6 widget program, on an X server of its own (Xvfb).
+
+    bench/startup_bench.py BUILD [--runs N]
+
+BUILD is a build folder with the benchmarks (bench/bare_widget, bench/map_timer). The two
+programs run interleaved, N times each (20 unless told) after one warm-up run each, and the
+script prints the median of each and their ratio. The calculator runs as a copy in a fresh folder
+with a fresh home, so that it reads no settings file, and is killed once mapped, so that it
+writes none.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+
+def start_xvfb(work):
+    reader, writer = os.pipe()
+    log = open(os.path.join(work, "xvfb.log"), "wb")
+    try:
+        # Without a display number Xvfb takes a free one and names it on the pipe once it
+        # accepts connections.
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp", "-screen", "0",
+             "1024x768x24", "-dpi", "96"],
+            pass_fds=(writer,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    finally:
+        os.close(writer)
+        log.close()
+    with os.fdopen(reader, "rb") as answer:
+        number = answer.readline().strip().decode()
+    if not number:
+        server.kill()
+        server.wait()
+        sys.exit("startup_bench: Xvfb did not start")
+    return server, ":" + number
+
+
+def environment(work, display):
+    home = os.path.join(work, "home")
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(home)
+    os.makedirs(runtime, mode=0o700)
+    env = dict(os.environ)
+    env.update({
+        "DISPLAY": display,
+        "QT_QPA_PLATFORM": "xcb",
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "XDG_RUNTIME_DIR": runtime,
+        # A bus that does not exist: neither program looks for a session bus for long.
+        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(work, "no-bus"),
+    })
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def time_to_map(timer, program, env):
+    result = subprocess.run([timer, program], env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+    if result.returncode != 0:
+        reason = result.stderr.decode(errors="replace").strip()
+        sys.exit(f"startup_bench: {os.path.basename(program)} mapped no window: {reason}")
+    return float(result.stdout)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("build", help="the build folder")
+    parser.add_argument("--runs", type=int, default=20, help="runs of each program")
+    args = parser.parse_args()
+
+    timer = os.path.join(args.build, "bench", "map_timer")
+    bare = os.path.join(args.build, "bench", "bare_widget")
+    calculator = os.path.join(args.build, "src", "kalvoro")
+    for path in (timer, bare, calculator):
+        if not os.access(path, os.X_OK):
+            sys.exit(f"startup_bench: {path} is not built")
+    if shutil.which("Xvfb") is None:
+        sys.exit("startup_bench: Xvfb is not installed")
+
+    with tempfile.TemporaryDirectory(prefix="kalvoro-startup-") as work:
+        programs = {"bare_widget": bare,
+                    "kalvoro": shutil.copy2(calculator, os.path.join(work, "kalvoro"))}
+        server, display = start_xvfb(work)
+        try:
+            env = environment(work, display)
+            for program in programs.values():
+                time_to_map(timer, program, env)  # warm-up: libraries and fonts into the cache
+            times = {name: [] for name in programs}
+            for run in range(args.runs):
+                # Each round alternates which program goes first.
+                order = list(programs.items())
+                if run % 2:
+                    order.reverse()
+                for name, program in order:
+                    times[name].append(time_to_map(timer, program, env))
+        finally:
+            server.terminate()
+            server.wait()
+
+    medians = {name: statistics.median(values) for name, values in times.items()}
+    for name, values in times.items():
+        print(f"{name:12} median {medians[name]:7.2f} ms  "
+              f"(min {min(values):.2f}, max {max(values):.2f}, {len(values)} runs)")
+    print(f"kalvoro / bare_widget: {medians['kalvoro'] / medians['bare_widget']:.3f}")
+
+
+if __name__ == "__main__":
+    main()
