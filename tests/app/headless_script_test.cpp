@@ -313,7 +313,7 @@ TEST(HeadlessSettingsTest, AStoredSizeResizesOnlyWhenItDiffers) {
   };
   for (const Case& c : cases) {
     RecordingSettingsStore store;
-    store.file = StoredFile({c.widthTwips, c.heightTwips, 1320, 2265}, u"d");
+    store.file = StoredFile({c.widthTwips, c.heightTwips, 1320, 2265}, Radix::Decimal);
     const Outcome outcome = RunWithSettings("state\n", store);
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     for (const char* field : c.fields)

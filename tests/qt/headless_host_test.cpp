@@ -53,9 +53,9 @@ TEST(HeadlessHostTest, TheResizeHandlerSeesTheNewSize) {
   host.SetResizeHandler([&] { seen.emplace_back(host.ClientWidth(), host.Canvas().Height()); });
   host.SetOuterWidthTwips(300);
   host.SetOuterHeightTwips(450);
-  host.SetOuterHeightTwips(450);
+  host.SetOuterHeightTwips(450);  // the same size again: no window is told of that
   host.SetClientSize(40, 40);
-  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{20, 50}, {20, 30}, {20, 30}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{20, 50}, {20, 30}}));
   EXPECT_EQ(host.Canvas().Width(), 40);
   EXPECT_EQ(host.Picture().size(), QSize(40, 40));
 
