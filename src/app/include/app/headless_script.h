@@ -23,8 +23,9 @@ class HeadlessScript {
   static constexpr int kMaxClientSide = HeadlessWindowHost::kMaxClientSide;
 
   // `settings` is the file read at load and written on close and exit; without one the
-  // settings live in memory only.
-  HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings = nullptr);
+  // settings live in memory only. `devicePixelRatio` is the screen's the pictures are for.
+  HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings = nullptr,
+                 qreal devicePixelRatio = 1.0);
 
   // Runs the script to its end or to its first bad line; the process exit status.
   int Run(std::istream& script);
