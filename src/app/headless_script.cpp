@@ -83,12 +83,13 @@ struct HeadlessScript::Line {
   std::u16string argument;
 };
 
-HeadlessScript::HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings)
+HeadlessScript::HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings,
+                               qreal devicePixelRatio)
     : out_(out),
       err_(err),
       settings_(settings ? *settings : memorySettings_,
                 [this](const SettingsWriteResult& result) { SettingsWritten(result); }),
-      host_(kInitialClientWidth, kInitialClientHeight),
+      host_(kInitialClientWidth, kInitialClientHeight, devicePixelRatio),
       calc_(host_, debugHost_, settings_) {
   // A stored geometry resizes the window during Load, as a window's own resize event would.
   host_.SetResizeHandler([this] { calc_.Resize(); });

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "qt/glyph_cache.h"
 #include "screen/board_grid.h"
+#include "screen/calc_window.h"
 
 namespace kalvoro {
 namespace {
@@ -51,17 +53,8 @@ QRect LineRect(const QLine& line) {
                QPoint(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2())));
 }
 
-void PaintLine(QPainter& painter, const QLine& line, const QRect& clip) {
-  if (line.x1() == line.x2() || line.y1() == line.y2()) {
-    const QRect r = LineRect(line) & clip;
-    if (!r.isEmpty()) painter.fillRect(r, ClientCanvas::BorderLineColor());
-    return;
-  }
-  painter.save();
-  painter.setClipRect(clip);
-  painter.setPen(QPen(ClientCanvas::BorderLineColor(), 1));
-  painter.drawLine(line);
-  painter.restore();
+qreal UsableRatio(qreal ratio) {
+  return ratio >= 1.0 ? std::min(ratio, 3.0) : 1.0;
 }
 
 }  // namespace
@@ -71,11 +64,27 @@ void PaintLine(QPainter& painter, const QLine& line, const QRect& clip) {
 // copy of a pre-drawn tile; anything else writes the box first. Everything that reads the image
 // writes a held box first too, so the image is never seen without it.
 struct ClientCanvas::State {
-  State(int scale, qreal logicalDpi) : scale(scale), glyphs(logicalDpi, scale) {}
+  explicit State(qreal ratio)
+      : scale(UsableRatio(ratio)),
+        wholeScale(scale == std::floor(scale) ? static_cast<int>(scale) : 0),
+        glyphs(scale) {}
 
-  // A client rectangle in image pixels.
+  // A client coordinate in device pixels; every edge maps the same way, so what one box ends
+  // the next begins.
+  int Device(int v) const {
+    return wholeScale != 0 ? v * wholeScale : static_cast<int>(std::lround(v * scale));
+  }
   QRect Device(const QRect& r) const {
-    return QRect(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale);
+    const int x0 = Device(r.x());
+    const int y0 = Device(r.y());
+    return QRect(x0, y0, Device(r.x() + r.width()) - x0, Device(r.y() + r.height()) - y0);
+  }
+  // The device pixels that touch a client rectangle, for painting all a repaint may ask for.
+  QRect DeviceCover(const QRect& r) const {
+    const auto lo = [this](int v) { return static_cast<int>(std::floor(v * scale)); };
+    const auto hi = [this](int v) { return static_cast<int>(std::ceil(v * scale)); };
+    return QRect(QPoint(lo(r.left()), lo(r.top())),
+                 QPoint(hi(r.x() + r.width()) - 1, hi(r.y() + r.height()) - 1));
   }
   QRect ClientRect() const { return QRect(0, 0, width, height); }
 
@@ -83,10 +92,13 @@ struct ClientCanvas::State {
     const QRect visible = r & ClientRect();
     if (listener && !visible.isEmpty()) listener(visible);
   }
-  // The same for client pixels x0 <= x < x1, y0 <= y < y1 already inside the client; in plain
+  // The same for client pixels x0 <= x < x1, y0 <= y < y1 already inside the image; in plain
   // integers, as it runs for every cell drawn.
   void ChangedInside(int x0, int y0, int x1, int y1) const {
-    if (listener) listener(QRect(x0, y0, x1 - x0, y1 - y0));
+    if (!listener) return;
+    x1 = std::min(x1, width);
+    y1 = std::min(y1, height);
+    if (x0 < x1 && y0 < y1) listener(QRect(x0, y0, x1 - x0, y1 - y0));
   }
 
   uchar* Pixel(int deviceX, int deviceY) {
@@ -94,16 +106,23 @@ struct ClientCanvas::State {
            static_cast<qsizetype>(deviceX) * 4;
   }
 
+  void FitImage();
   void WriteHeldBox();
   bool DrawOnHeldBox(int x, int y, char16_t unit);
   void DrawGlyphs(int x, int y, const std::u16string& text);
-  void PaintOverlays(QPainter& painter, const QRect& clip);
+  void PaintLine(QPainter& painter, const QLine& line, const QRect& area) const;
+  void PaintDevice(QPainter& painter, const QRect& area);
+  void PaintOverlays(QPainter& painter, const QRect& area);
 
-  const int scale;
+  const qreal scale;
+  const int wholeScale;  // the scale when it is whole, else 0
   GlyphCache glyphs;
   QImage image;
   int width = 0;
   int height = 0;
+  // The part of the client the image covers, in client pixels from the top-left.
+  int gridWidth = 0;
+  int gridHeight = 0;
   // The image's size and row length, at hand for the per-cell paths.
   int imageWidth = 0;
   int imageHeight = 0;
@@ -118,6 +137,38 @@ struct ClientCanvas::State {
   bool cursorVisible = true;
   std::function<void(const QRect&)> listener;
 };
+
+// The image covers the cells the calculator's grid can hold at this client size, never the
+// margin beyond them: old cells there would show as fragments after a shrink, and a large
+// window would hold far more image than its grid of at most 32,767 cells.
+void ClientCanvas::State::FitImage() {
+  int coverWidth = width;
+  int coverHeight = height;
+  if (width > 0 && height > 0 && cell.width > 0 && cell.height > 0) {
+    const GridCounts counts = CountCells(width, height, cell.width, cell.height);
+    coverWidth = counts.columns * cell.width;
+    coverHeight = std::max(counts.rows, 1) * cell.height;
+  }
+  if (coverWidth == gridWidth && coverHeight == gridHeight) return;
+  WriteHeldBox();
+  QImage resized(Device(coverWidth), Device(coverHeight), QImage::Format_RGB32);
+  if (!resized.isNull()) {
+    resized.fill(kBlack);
+    resized.setDevicePixelRatio(scale);
+    const int keepWidth = std::min(resized.width(), image.width());
+    const int keepHeight = std::min(resized.height(), image.height());
+    for (int y = 0; y < keepHeight; ++y) {
+      std::memcpy(resized.scanLine(y), image.constScanLine(y),
+                  static_cast<std::size_t>(keepWidth) * sizeof(std::uint32_t));
+    }
+  }
+  image = std::move(resized);
+  gridWidth = coverWidth;
+  gridHeight = coverHeight;
+  imageWidth = image.width();
+  imageHeight = image.height();
+  stride = image.bytesPerLine();
+}
 
 void ClientCanvas::State::WriteHeldBox() {
   if (heldWidth == 0) return;
@@ -145,8 +196,8 @@ bool ClientCanvas::State::DrawOnHeldBox(int x, int y, char16_t unit) {
     return true;
   }
   // Where the ink box falls inside the held box; a glyph that overflows it is drawn apart.
-  const int inkX = x * scale + glyph.left - heldX;
-  const int inkY = y * scale + glyph.top - heldY;
+  const int inkX = Device(x) + glyph.left - heldX;
+  const int inkY = Device(y) + glyph.top - heldY;
   if (inkX < 0 || inkY < 0 || inkX + glyph.width > heldWidth || inkY + glyph.height > heldHeight) {
     return false;
   }
@@ -172,8 +223,8 @@ bool ClientCanvas::State::DrawOnHeldBox(int x, int y, char16_t unit) {
 void ClientCanvas::State::DrawGlyphs(int x, int y, const std::u16string& text) {
   // The ink drawn, in image pixels: x0, y0 inclusive, x1, y1 exclusive.
   int inkX0 = imageWidth, inkY0 = imageHeight, inkX1 = 0, inkY1 = 0;
-  long long pen = static_cast<long long>(x) * scale * 64;
-  const int top = y * scale;
+  long long pen = static_cast<long long>(Device(x)) * 64;
+  const int top = Device(y);
   for (const char16_t unit : text) {
     const Glyph& glyph = glyphs.Get(unit, textColor);
     const int penX = static_cast<int>((pen + 32) >> 6);
@@ -217,24 +268,52 @@ void ClientCanvas::State::DrawGlyphs(int x, int y, const std::u16string& text) {
   }
   if (inkX0 >= inkX1 || inkY0 >= inkY1) return;
   // Back to client pixels, rounded outwards.
-  if (scale == 1) {
+  if (wholeScale == 1) {
     ChangedInside(inkX0, inkY0, inkX1, inkY1);
   } else {
-    ChangedInside(inkX0 / scale, inkY0 / scale, (inkX1 + scale - 1) / scale,
-                  (inkY1 + scale - 1) / scale);
+    const auto lo = [this](int v) { return static_cast<int>(std::floor(v / scale)); };
+    const auto hi = [this](int v) { return static_cast<int>(std::ceil(v / scale)); };
+    ChangedInside(lo(inkX0), lo(inkY0), hi(inkX1), hi(inkY1));
   }
 }
 
-void ClientCanvas::State::PaintOverlays(QPainter& painter, const QRect& clip) {
-  if (lines) {
-    PaintLine(painter, lines->first, clip);
-    PaintLine(painter, lines->second, clip);
+// Painting is in device pixels: the painter maps them one for one.
+void ClientCanvas::State::PaintLine(QPainter& painter, const QLine& line, const QRect& area) const {
+  if (line.x1() == line.x2() || line.y1() == line.y2()) {
+    const QRect r = Device(LineRect(line)) & area;
+    if (!r.isEmpty()) painter.fillRect(r, ClientCanvas::BorderLineColor());
+    return;
   }
-  const QRect block = cursor & clip & ClientRect();
+  painter.save();
+  painter.setClipRect(area);
+  painter.scale(scale, scale);
+  painter.setPen(QPen(ClientCanvas::BorderLineColor(), 1));
+  painter.drawLine(line);
+  painter.restore();
+}
+
+void ClientCanvas::State::PaintDevice(QPainter& painter, const QRect& area) {
+  WriteHeldBox();
+  const QRect client = Device(ClientRect());
+  const QRect shown = area & client & image.rect();
+  if (!shown.isEmpty()) painter.drawImage(QRectF(shown), image, QRectF(shown));
+  // The margin beyond the cells, and a window briefly larger than its client, are black.
+  for (const QRect& r : QRegion(area).subtracted(QRegion(shown)))
+    painter.fillRect(r, Qt::black);
+  PaintOverlays(painter, area);
+}
+
+void ClientCanvas::State::PaintOverlays(QPainter& painter, const QRect& area) {
+  if (lines) {
+    PaintLine(painter, lines->first, area);
+    PaintLine(painter, lines->second, area);
+  }
+  const QRect block = Device(cursor & ClientRect()) & area;
   if (!cursorVisible || block.isEmpty()) return;
-  // The block inverts what lies under it, lines included; the image itself is left alone.
-  QImage under = image.copy(Device(block));
-  under.setDevicePixelRatio(scale);
+  // The block inverts what lies under it, lines included; the image itself is left alone. Past
+  // the image's edge, copy() gives black, as the margin shows.
+  QImage under = image.copy(block);
+  under.setDevicePixelRatio(1);
   if (lines) {
     QPainter linePainter(&under);
     linePainter.translate(-block.topLeft());
@@ -242,16 +321,15 @@ void ClientCanvas::State::PaintOverlays(QPainter& painter, const QRect& clip) {
     PaintLine(linePainter, lines->second, block);
   }
   under.invertPixels();
-  painter.drawImage(block.topLeft(), under);
+  painter.drawImage(QRectF(block), under, QRectF(under.rect()));
 }
 
 QColor ClientCanvas::BorderLineColor() {
   return QColor(192, 192, 192);
 }
 
-ClientCanvas::ClientCanvas(qreal devicePixelRatio, qreal logicalDpi)
-    : state_(std::make_unique<State>(std::max(1, static_cast<int>(std::lround(devicePixelRatio))),
-                                     logicalDpi)) {}
+ClientCanvas::ClientCanvas(qreal devicePixelRatio)
+    : state_(std::make_unique<State>(devicePixelRatio)) {}
 
 ClientCanvas::~ClientCanvas() = default;
 
@@ -260,24 +338,9 @@ void ClientCanvas::Resize(int width, int height) {
   height = std::max(height, 0);
   State& s = *state_;
   if (width == s.width && height == s.height) return;
-  s.WriteHeldBox();
-  QImage resized(width * s.scale, height * s.scale, QImage::Format_RGB32);
-  if (!resized.isNull()) {
-    resized.fill(kBlack);
-    resized.setDevicePixelRatio(s.scale);
-    const int keepWidth = std::min(resized.width(), s.image.width());
-    const int keepHeight = std::min(resized.height(), s.image.height());
-    for (int y = 0; y < keepHeight; ++y) {
-      std::memcpy(resized.scanLine(y), s.image.constScanLine(y),
-                  static_cast<std::size_t>(keepWidth) * sizeof(std::uint32_t));
-    }
-  }
-  s.image = std::move(resized);
   s.width = width;
   s.height = height;
-  s.imageWidth = s.image.width();
-  s.imageHeight = s.image.height();
-  s.stride = s.image.bytesPerLine();
+  s.FitImage();
   s.Changed(s.ClientRect());
 }
 
@@ -287,9 +350,17 @@ int ClientCanvas::Width() const {
 int ClientCanvas::Height() const {
   return state_->height;
 }
+qreal ClientCanvas::DevicePixelRatio() const {
+  return state_->scale;
+}
+QRect ClientCanvas::DeviceRect(const QRect& rect) const {
+  return state_->Device(rect);
+}
 
 void ClientCanvas::SetCellGeometry(const CellGeometry& geometry) {
-  state_->cell = geometry;
+  State& s = *state_;
+  s.cell = geometry;
+  s.FitImage();
 }
 
 void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> codes) {
@@ -308,14 +379,24 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
 
 void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   State& s = *state_;
-  const int shift = rows * s.cell.height;
-  const int width = std::min(grid.columns * s.cell.width, s.width);
-  const int bottom = std::min(grid.rows * s.cell.height, s.height);
+  const int rowHeight = s.cell.height;
+  const int shift = rows * rowHeight;
+  const int width = std::min(grid.columns * s.cell.width, s.gridWidth);
+  const int bottom = std::min(grid.rows * rowHeight, s.gridHeight);
   if (shift <= 0 || width <= 0 || shift >= bottom) return;
   s.WriteHeldBox();
-  const auto bytes = static_cast<std::size_t>(width) * s.scale * sizeof(std::uint32_t);
-  for (int y = shift * s.scale; y < bottom * s.scale; ++y)
-    std::memcpy(s.Pixel(0, y - shift * s.scale), s.Pixel(0, y), bytes);
+  const auto bytes = static_cast<std::size_t>(s.Device(width)) * sizeof(std::uint32_t);
+  const int deviceBottom = s.Device(bottom);
+  // Row by row, as rows may differ in height by a device pixel: each takes the top of the row
+  // below it, and a line it has over keeps what it showed until the cell is drawn again.
+  for (int to = 0; to + shift < bottom; to += rowHeight) {
+    const int from = to + shift;
+    const int fromTop = s.Device(from);
+    const int lines = std::min(std::min(s.Device(from + rowHeight), deviceBottom) - fromTop,
+                               s.Device(to + rowHeight) - s.Device(to));
+    for (int line = 0; line < lines; ++line)
+      std::memcpy(s.Pixel(0, s.Device(to) + line), s.Pixel(0, fromTop + line), bytes);
+  }
   s.ChangedInside(0, 0, width, bottom - shift);
 }
 
@@ -323,14 +404,14 @@ void ClientCanvas::FillBox(int left, int top, int width, int height) {
   State& s = *state_;
   const int x0 = std::max(left, 0);
   const int y0 = std::max(top, 0);
-  const int x1 = std::min(left + std::max(width, 0), s.width);
-  const int y1 = std::min(top + std::max(height, 0), s.height);
+  const int x1 = std::min(left + std::max(width, 0), s.gridWidth);
+  const int y1 = std::min(top + std::max(height, 0), s.gridHeight);
   if (x0 >= x1 || y0 >= y1) return;
   s.WriteHeldBox();
-  s.heldX = x0 * s.scale;
-  s.heldY = y0 * s.scale;
-  s.heldWidth = (x1 - x0) * s.scale;
-  s.heldHeight = (y1 - y0) * s.scale;
+  s.heldX = s.Device(x0);
+  s.heldY = s.Device(y0);
+  s.heldWidth = s.Device(x1) - s.heldX;
+  s.heldHeight = s.Device(y1) - s.heldY;
   s.ChangedInside(x0, y0, x1, y1);
 }
 
@@ -420,24 +501,26 @@ const QImage& ClientCanvas::Image() const {
 
 void ClientCanvas::Paint(QPainter& painter, const QRect& clip) const {
   State& s = *state_;
-  s.WriteHeldBox();
-  const QRect inside = clip & s.ClientRect();
-  if (!inside.isEmpty()) painter.drawImage(inside, s.image, s.Device(inside));
-  // A window briefly larger than its image shows black there, as the client background is.
-  for (const QRect& r : QRegion(clip).subtracted(QRegion(s.ClientRect()))) {
-    painter.fillRect(r, Qt::black);
-  }
-  s.PaintOverlays(painter, clip);
+  const QPaintDevice* device = painter.device();
+  const qreal ratio = device ? device->devicePixelRatio() : 1.0;
+  painter.save();
+  // Undoes the painter's own scaling, so that each device pixel is painted one for one and a
+  // fractional ratio stretches nothing.
+  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+  s.PaintDevice(painter, s.DeviceCover(clip));
+  painter.restore();
 }
 
 QImage ClientCanvas::Picture() const {
   State& s = *state_;
-  s.WriteHeldBox();
-  QImage picture = s.image.copy();
+  const QRect client = s.Device(s.ClientRect());
+  QImage picture(client.size(), QImage::Format_RGB32);
   if (picture.isNull()) return picture;
+  {
+    QPainter painter(&picture);
+    s.PaintDevice(painter, client);
+  }
   picture.setDevicePixelRatio(s.scale);
-  QPainter painter(&picture);
-  s.PaintOverlays(painter, s.ClientRect());
   return picture;
 }
 

@@ -24,11 +24,29 @@ QString GlyphCache::ChooseFamily() {
   return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }
 
-GlyphCache::GlyphCache(double logicalDpi, int scale) : scale_(std::max(1, scale)) {
-  if (!(logicalDpi > 0)) logicalDpi = 96;
-  pixelSize_ = std::max(1, static_cast<int>(std::lround(kPointSize * logicalDpi / 72.0)));
+namespace {
+
+// Fonts are sized in points, and a point is a pixel on a 72 dpi image: so a font is as many
+// device pixels high as its point size, fractions included, which QFont's pixel sizes cannot
+// be. Every image glyphs are measured or drawn on is at this resolution.
+constexpr int kDotsPerMeterAt72Dpi = 2835;
+
+QImage At72Dpi(QImage image) {
+  image.setDotsPerMeterX(kDotsPerMeterAt72Dpi);
+  image.setDotsPerMeterY(kDotsPerMeterAt72Dpi);
+  return image;
+}
+
+const QPaintDevice* MetricsDevice() {
+  static const QImage device = At72Dpi(QImage(1, 1, QImage::Format_ARGB32_Premultiplied));
+  return &device;
+}
+
+}  // namespace
+
+GlyphCache::GlyphCache(double scale) : scale_(scale >= 1.0 ? std::min(scale, 3.0) : 1.0) {
   font_ = QFont(ChooseFamily());
-  font_.setPixelSize(pixelSize_ * scale_);
+  font_.setPointSizeF(kPixelSize * scale_);
   font_.setStyleHint(QFont::TypeWriter);
   font_.setWeight(QFont::Normal);
   font_.setKerning(false);
@@ -36,7 +54,7 @@ GlyphCache::GlyphCache(double logicalDpi, int scale) : scale_(std::max(1, scale)
   // strikes of the window's face are at this size.
   font_.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
   font_.setHintingPreference(QFont::PreferFullHinting);
-  ascent_ = static_cast<int>(std::lround(QFontMetricsF(font_).ascent()));
+  ascent_ = static_cast<int>(std::lround(QFontMetricsF(font_, MetricsDevice()).ascent()));
 }
 
 GlyphCache::~GlyphCache() = default;
@@ -62,16 +80,17 @@ const std::uint32_t* Glyph::OnBlackBox(int boxWidth, int boxHeight, int x, int y
 const Glyph& GlyphCache::Render(char16_t unit, TextColor color) {
   auto glyph = std::make_unique<Glyph>();
   const QString text(QChar(static_cast<ushort>(unit)));
-  const QFontMetricsF metrics(font_);
+  const QFontMetricsF metrics(font_, MetricsDevice());
   glyph->advance = static_cast<int>(std::lround(metrics.horizontalAdvance(text) * 64));
 
   // Rendered on a transparent scratch image with room for overhangs on every side, then cut to
   // the box of pixels that carry ink.
-  const int size = font_.pixelSize();
+  const int size = static_cast<int>(std::ceil(DevicePixelSize()));
   const int pad = size;
   const int scratchWidth = 2 * size + 2 * pad;
   const int scratchHeight = static_cast<int>(std::ceil(metrics.height())) + 2 * pad;
-  QImage scratch(scratchWidth, scratchHeight, QImage::Format_ARGB32_Premultiplied);
+  QImage scratch =
+      At72Dpi(QImage(scratchWidth, scratchHeight, QImage::Format_ARGB32_Premultiplied));
   scratch.fill(Qt::transparent);
   {
     QPainter painter(&scratch);

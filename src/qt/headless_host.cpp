@@ -4,8 +4,8 @@
 
 namespace kalvoro {
 
-HeadlessWindowHost::HeadlessWindowHost(int clientWidth, int clientHeight)
-    : clientWidth_(clientWidth), clientHeight_(clientHeight) {
+HeadlessWindowHost::HeadlessWindowHost(int clientWidth, int clientHeight, qreal devicePixelRatio)
+    : canvas_(devicePixelRatio), clientWidth_(clientWidth), clientHeight_(clientHeight) {
   canvas_.Resize(clientWidth, clientHeight);
 }
 

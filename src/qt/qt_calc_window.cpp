@@ -33,6 +33,9 @@ constexpr int kClientWidthTwips = 2670;
 constexpr int kClientHeightTwips = 2790;
 constexpr int kLeftTwips = 1320;
 constexpr int kTopTwips = 2265;
+// Stored geometry means the same whatever the screen's resolution: a client pixel, which a
+// high-resolution screen scales as a whole, is 15 twips.
+constexpr double kTwipsPerPixel = 15;
 constexpr int kBlinkIntervalMs = 700;
 constexpr int kSaveDelayMs = 1000;
 // Places are kept within this many pixels of the origin, so rectangle sums cannot overflow.
@@ -62,8 +65,8 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
                         [this](const SettingsWriteResult& result) { SettingsWritten(result); }),
       baseTitle_(QStringLiteral("Kalvoro")),
       logicalDpi_(LogicalDpi()),
-      twipsPerPixel_(1440.0 / logicalDpi_),
-      canvas_(DevicePixelRatio(), logicalDpi_),
+      twipsPerPixel_(kTwipsPerPixel),
+      canvas_(DevicePixelRatio()),
       timer1_(this),
       saveTimer_(this),
       debugWindow_(logicalDpi_),

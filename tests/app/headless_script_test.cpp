@@ -23,11 +23,11 @@ struct Outcome {
   std::string err;
 };
 
-Outcome RunScript(const std::string& script) {
+Outcome RunScript(const std::string& script, double devicePixelRatio = 1.0) {
   std::ostringstream out;
   std::ostringstream err;
   std::istringstream in(script);
-  HeadlessScript runner(out, err);
+  HeadlessScript runner(out, err, nullptr, devicePixelRatio);
   const int status = runner.Run(in);
   return Outcome{status, out.str(), err.str()};
 }
@@ -189,18 +189,36 @@ TEST(HeadlessWindowTest, AfterCloseKeysAreIgnoredButOutputStillAnswers) {
   EXPECT_NE(outcome.out.find("\"clientWidth\":178"), std::string::npos);
 }
 
-TEST(HeadlessWindowTest, PngWritesTheClientAreaAsSeen) {
+struct PngCase {
+  double scale;
+  QSize size;
+  QPoint insideCursor;  // device pixels
+  int line1X;
+  int afterLine1;  // where the margin starts
+};
+
+class PngTable : public ::testing::TestWithParam<PngCase> {};
+
+// In device pixels at the runner's ratio, as the window shows the client on such a screen.
+TEST_P(PngTable, PngWritesTheClientAreaAsSeen) {
+  const PngCase& c = GetParam();
   const std::string path = ::testing::TempDir() + "headless_screen.png";
-  const Outcome outcome = RunScript("type 1\npng " + path + "\n");
+  const Outcome outcome = RunScript("type 1\npng " + path + "\n", c.scale);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   QImage picture(QString::fromStdString(path));
   ASSERT_FALSE(picture.isNull());
-  EXPECT_EQ(picture.width(), 178);
-  EXPECT_EQ(picture.height(), 186);
+  EXPECT_EQ(picture.size(), c.size);
   // The cursor block over cell 1 inverts the black cell to white.
-  EXPECT_EQ(picture.pixelColor(8 + 4, 7), QColor(Qt::white));
-  EXPECT_EQ(picture.pixelColor(176, 50), ClientCanvas::BorderLineColor());
+  EXPECT_EQ(picture.pixelColor(c.insideCursor), QColor(Qt::white));
+  EXPECT_EQ(picture.pixelColor(c.line1X, 50), ClientCanvas::BorderLineColor());
+  EXPECT_EQ(picture.pixelColor(c.afterLine1 - 1, 50), ClientCanvas::BorderLineColor());
+  EXPECT_EQ(picture.pixelColor(c.afterLine1, 50), QColor(Qt::black));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratios, PngTable,
+                         ::testing::Values(PngCase{1, {178, 186}, {12, 7}, 176, 177},
+                                           PngCase{1.5, {267, 279}, {18, 11}, 264, 266},
+                                           PngCase{2, {356, 372}, {24, 14}, 352, 354}));
 
 TEST(HeadlessWindowTest, BadWindowCommandsNameTheirLine) {
   const std::pair<std::string, std::string> cases[] = {

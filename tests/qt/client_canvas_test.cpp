@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "debugwin/watch.h"
+#include "interpreter/calculator.h"
+#include "qt/headless_host.h"
 #include "qt/pixels.h"
 #include "screen/board_grid.h"
+#include "state/settings_store.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -154,6 +159,7 @@ TEST_F(ClientCanvasTest, CellsDrawAsTheirBoxAndWhiteGlyph) {
   ClientCanvas byPixel;
   byPixel.Resize(178, 186);
   for (ClientCanvas* c : {&canvas, &byPixel}) {
+    c->SetCellGeometry({8, 14, 0, 1});
     c->SetTextColor(TextColor::White);
     for (int y = -13; y < 60; ++y) {
       for (int x = -7; x < 178; ++x)
@@ -161,7 +167,6 @@ TEST_F(ClientCanvasTest, CellsDrawAsTheirBoxAndWhiteGlyph) {
     }
   }
   const std::vector<std::int16_t> codes = {u'A', u'g', u'_', 9, 0x65e5, u'|', 0};
-  canvas.SetCellGeometry({8, 14, 0, 1});
   canvas.SetTextColor(TextColor::Black);  // cells are white whatever the colour was
   canvas.DrawCells({2, 1}, codes);
   byPixel.SetTextColor(TextColor::White);
@@ -392,6 +397,156 @@ TEST(ClientCanvasScaleTest, DrawsAtTheDevicePixelRatio) {
     EXPECT_FALSE(IsBorderGrey(picture.pixel(354, y))) << y;
   }
 }
+
+// Where a client edge lands in device pixels at a ratio: the nearest device pixel.
+int DeviceEdge(int client, double scale) {
+  return static_cast<int>(std::lround(client * scale));
+}
+
+// The cell column (or row) of size `cell` whose device span holds device pixel `d`.
+int CellAt(int d, int cell, double scale) {
+  int c = 0;
+  while (DeviceEdge((c + 1) * cell, scale) <= d)
+    ++c;
+  return c;
+}
+
+class ScaledCanvasTable : public ::testing::TestWithParam<double> {};
+
+// Every cell maps to whole device pixels from round(edge * ratio) to the next edge's: cells
+// erased on a checkerboard over a grid full of ink show it with no pixel of gap or overlap.
+TEST_P(ScaledCanvasTable, CellsTileTheDevicePixelsExactly) {
+  const double scale = GetParam();
+  ClientCanvas canvas(scale);
+  canvas.SetCellGeometry({8, 14, 0, 1});
+  canvas.Resize(13 * 8 + 5, 11 * 14 + 3);  // a margin too
+  const QImage& image = canvas.Image();
+  ASSERT_EQ(image.size(), QSize(DeviceEdge(13 * 8, scale), DeviceEdge(11 * 14, scale)));
+
+  canvas.SetTextColor(TextColor::White);
+  for (int y = -14; y < 11 * 14; ++y) {
+    for (int x = -16; x < 13 * 8; ++x)
+      canvas.DrawText(x, y, u"\x2588");
+  }
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x)
+      ASSERT_FALSE(IsBlack(canvas.Image().pixel(x, y))) << x << "," << y;
+  }
+  const std::int16_t blank[] = {u' '};
+  for (int row = 0; row < 11; ++row) {
+    for (int column = row % 2; column < 13; column += 2)
+      canvas.DrawCells({column, row}, blank);
+  }
+  for (int y = 0; y < image.height(); ++y) {
+    const int row = CellAt(y, 14, scale);
+    for (int x = 0; x < image.width(); ++x) {
+      const bool erased = (CellAt(x, 8, scale) + row) % 2 == 0;
+      ASSERT_EQ(IsBlack(canvas.Image().pixel(x, y)), erased) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(canvas.DeviceRect(QRect(8, 14, 8, 14)),
+            QRect(QPoint(DeviceEdge(8, scale), DeviceEdge(14, scale)),
+                  QPoint(DeviceEdge(16, scale) - 1, DeviceEdge(28, scale) - 1)));
+}
+
+// Painting into a window's backing store of the same ratio puts down the picture's device
+// pixels one for one: nothing is stretched, and parts painted apart meet without a seam.
+TEST_P(ScaledCanvasTable, PaintingAtTheRatioGivesThePicture) {
+  const double scale = GetParam();
+  ClientCanvas canvas(scale);
+  canvas.SetCellGeometry({8, 14, 0, 1});
+  canvas.Resize(178, 186);
+  const std::int16_t text[] = {u'e', u'*', u'8', u'g', 0x65e5, u'|'};
+  for (int row = 0; row < 13; row += 3)
+    canvas.DrawCells({row % 5, row}, text);
+  canvas.SetBorderLines(QLine(176, 0, 176, 182), QLine(0, 182, 176, 182));
+  canvas.SetCursorBlockSize(8, 14);
+  canvas.MoveCursorBlock(168, 168);  // over both lines' corner
+  const QImage picture = canvas.Picture();
+  ASSERT_EQ(picture.size(), QSize(DeviceEdge(178, scale), DeviceEdge(186, scale)));
+
+  QImage window(picture.size(), QImage::Format_RGB32);
+  window.setDevicePixelRatio(scale);
+  window.fill(Qt::red);
+  {
+    QPainter painter(&window);
+    for (int y = 0; y < 186; y += 31) {
+      for (int x = 0; x < 178; x += 23)
+        canvas.Paint(painter, QRect(x, y, 23, 31));
+    }
+  }
+  window.setDevicePixelRatio(1);
+  QImage expected = picture;
+  expected.setDevicePixelRatio(1);
+  EXPECT_TRUE(Differences(window, expected).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ScaledCanvasTable, ::testing::Values(1.0, 1.25, 1.5, 2.0, 3.0));
+
+// The image holds the cells the grid can have and no more: a client of the largest side holds
+// 1,024 x 31 cells, 32,767 at most, whatever its height.
+TEST(ClientCanvasGridTest, TheImageCoversTheCellsNotTheClient) {
+  ClientCanvas canvas;
+  canvas.Resize(8192, 8192);
+  EXPECT_EQ(canvas.Image().size(), QSize(8192, 8192));  // no cells known yet
+  canvas.SetCellGeometry({8, 14, 0, 1});
+  EXPECT_EQ(canvas.Image().size(), QSize(1024 * 8, 31 * 14));
+  canvas.Resize(178, 186);
+  EXPECT_EQ(canvas.Image().size(), QSize(176, 182));
+  // Lower than a cell: the grid still has its one row.
+  canvas.Resize(178, 5);
+  EXPECT_EQ(canvas.Image().size(), QSize(176, 14));
+  EXPECT_EQ(canvas.Picture().size(), QSize(178, 5));
+}
+
+struct ShrinkCase {
+  double scale;
+  int width;
+  int height;
+};
+
+class MarginAfterResizeTable : public ::testing::TestWithParam<ShrinkCase> {};
+
+// A row of 8s fills a 400-pixel client; shrinking it by less than a cell drops the last
+// column, and nothing of that column's glyphs may stay right of Line1 or below Line2.
+TEST_P(MarginAfterResizeTable, TheMarginIsBlackAfterEveryResize) {
+  const ShrinkCase& c = GetParam();
+  HeadlessWindowHost host(400, 100, c.scale);
+  NullDebugWindowHost debug;
+  MemorySettingsStore settings;
+  Calculator calc(host, debug, settings);
+  calc.Load();
+  for (int i = 0; i < 50 * 6; ++i)
+    calc.KeyPress(u'8');
+  calc.TimerTick();  // the cursor block shows
+  // The second size keeps the grid, so nothing is drawn again.
+  for (const QSize size : {QSize(c.width, c.height), QSize(c.width - 1, c.height - 1)}) {
+    host.SetClientSize(size.width(), size.height());
+    calc.Resize();
+    const int lineX = size.width() / 8 * 8;
+    const int lineY = size.height() / 14 * 14;
+    const QImage picture = host.Picture();
+    ASSERT_EQ(picture.size(),
+              QSize(DeviceEdge(size.width(), c.scale), DeviceEdge(size.height(), c.scale)));
+    int grey = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        const bool beyondLine1 = x >= DeviceEdge(lineX + 1, c.scale);
+        const bool belowLine2 = y >= DeviceEdge(lineY + 1, c.scale);
+        if (beyondLine1 || belowLine2) {
+          ASSERT_EQ(picture.pixel(x, y), kBlack) << x << "," << y << " at " << size.width();
+        }
+        grey += IsBorderGrey(picture.pixel(x, y)) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(grey, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shrinks, MarginAfterResizeTable,
+                         ::testing::Values(ShrinkCase{1, 397, 100}, ShrinkCase{1, 399, 97},
+                                           ShrinkCase{1.25, 397, 100}, ShrinkCase{1.5, 397, 95},
+                                           ShrinkCase{2, 394, 99}, ShrinkCase{3, 395, 90}));
 
 }  // namespace
 }  // namespace kalvoro

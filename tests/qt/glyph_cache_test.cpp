@@ -1,5 +1,7 @@
 #include "qt/glyph_cache.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
@@ -9,42 +11,75 @@
 namespace kalvoro {
 namespace {
 
-struct DpiCase {
-  double dpi;
-  int pixels;
+struct ScaleCase {
+  double scale;
+  double devicePixels;
 };
 
-class FontSizeTable : public ::testing::TestWithParam<DpiCase> {};
+class FontSizeTable : public ::testing::TestWithParam<ScaleCase> {};
 
-// 9.75 points at the screen's resolution: 13 pixels on an ordinary 96 dpi screen.
-TEST_P(FontSizeTable, TurnsPointsIntoPixelsAtTheScreensResolution) {
-  const DpiCase& c = GetParam();
-  GlyphCache glyphs(c.dpi, 1);
-  EXPECT_EQ(glyphs.PixelSize(), c.pixels);
-  EXPECT_EQ(glyphs.Font().pixelSize(), c.pixels);
+// 13 client pixels, rendered at the screen's device pixels, fractions included; a ratio out of
+// range is taken as the nearest one the canvas supports.
+TEST_P(FontSizeTable, IsThirteenClientPixelsAtTheDeviceResolution) {
+  const ScaleCase& c = GetParam();
+  GlyphCache glyphs(c.scale);
+  EXPECT_DOUBLE_EQ(glyphs.DevicePixelSize(), c.devicePixels);
+  EXPECT_DOUBLE_EQ(glyphs.Scale() * GlyphCache::kPixelSize, c.devicePixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FontSizeTable,
-                         ::testing::Values(DpiCase{96, 13}, DpiCase{72, 10}, DpiCase{120, 16},
-                                           DpiCase{144, 20}, DpiCase{0, 13}));
+                         ::testing::Values(ScaleCase{1, 13}, ScaleCase{1.25, 16.25},
+                                           ScaleCase{1.5, 19.5}, ScaleCase{2, 26}, ScaleCase{3, 39},
+                                           ScaleCase{0, 13}, ScaleCase{4, 39}));
 
-TEST(GlyphCacheTest, RendersAtTheDevicePixelRatio) {
-  GlyphCache glyphs(96, 2);
-  EXPECT_EQ(glyphs.PixelSize(), 13);
-  EXPECT_EQ(glyphs.Font().pixelSize(), 26);
+// The ink of a glyph as an image, black on white, one device pixel a pixel.
+QImage InkImage(const Glyph& glyph) {
+  QImage image(glyph.width, glyph.height, QImage::Format_RGB32);
+  for (int y = 0; y < glyph.height; ++y) {
+    for (int x = 0; x < glyph.width; ++x) {
+      const std::uint32_t pixel = glyph.pixels[static_cast<std::size_t>(y) * glyph.stride + x];
+      image.setPixel(x, y, (pixel >> 24) >= 128 ? 0xff000000u : 0xffffffffu);
+    }
+  }
+  return image;
 }
+
+class ScaledGlyphTable : public ::testing::TestWithParam<double> {};
+
+// At a higher ratio a glyph is drawn afresh from its outline: about as many times larger as the
+// ratio, and not the small glyph with its pixels enlarged, whose strokes would all be as thick
+// as the ratio rounds a pixel to.
+TEST_P(ScaledGlyphTable, IsRenderedAtTheDeviceSizeNotEnlarged) {
+  const double scale = GetParam();
+  GlyphCache small(1.0);
+  GlyphCache large(scale);
+  for (const char16_t unit : {u'e', u'*', u'8', u'A'}) {
+    const Glyph& one = small.Get(unit, TextColor::White);
+    const Glyph& many = large.Get(unit, TextColor::White);
+    ASSERT_FALSE(one.Empty());
+    ASSERT_FALSE(many.Empty());
+    EXPECT_NEAR(many.height, one.height * scale, 1.5 * scale) << char(unit);
+    EXPECT_NEAR(many.advance / 64.0, one.advance / 64.0 * scale, scale) << char(unit);
+
+    const QImage enlarged = InkImage(one).scaled(many.width, many.height, Qt::IgnoreAspectRatio,
+                                                 Qt::FastTransformation);
+    EXPECT_NE(InkImage(many), enlarged) << char(unit);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ScaledGlyphTable, ::testing::Values(1.25, 1.5, 2.0, 3.0));
 
 TEST(GlyphCacheTest, PrefersAJapaneseGothicFace) {
   const QString family = GlyphCache::ChooseFamily();
   EXPECT_FALSE(family.isEmpty());
-  EXPECT_EQ(GlyphCache(96, 1).Font().family(), family);
+  EXPECT_EQ(GlyphCache(1.0).Font().family(), family);
   // The face chosen is the one that matching settles on, not a name substituted by another.
-  EXPECT_EQ(QFontInfo(GlyphCache(96, 1).Font()).family().compare(family, Qt::CaseInsensitive), 0)
-      << QFontInfo(GlyphCache(96, 1).Font()).family().toStdString();
+  EXPECT_EQ(QFontInfo(GlyphCache(1.0).Font()).family().compare(family, Qt::CaseInsensitive), 0)
+      << QFontInfo(GlyphCache(1.0).Font()).family().toStdString();
 }
 
 TEST(GlyphCacheTest, ABlankHasNoInk) {
-  GlyphCache glyphs(96, 1);
+  GlyphCache glyphs;
   for (TextColor color : {TextColor::White, TextColor::Black}) {
     const Glyph& blank = glyphs.Get(u' ', color);
     EXPECT_TRUE(blank.Empty());
@@ -54,7 +89,7 @@ TEST(GlyphCacheTest, ABlankHasNoInk) {
 
 // The cell is 8 x 14 pixels and a glyph starts one pixel below its top.
 TEST(GlyphCacheTest, ALatinCapitalFitsItsCell) {
-  GlyphCache glyphs(96, 1);
+  GlyphCache glyphs;
   const Glyph& a = glyphs.Get(u'A', TextColor::White);
   ASSERT_FALSE(a.Empty());
   EXPECT_GE(a.left, 0);
@@ -64,7 +99,7 @@ TEST(GlyphCacheTest, ALatinCapitalFitsItsCell) {
 }
 
 TEST(GlyphCacheTest, BothColoursHaveTheSameInk) {
-  GlyphCache glyphs(96, 1);
+  GlyphCache glyphs;
   const Glyph& white = glyphs.Get(u'W', TextColor::White);
   const Glyph& black = glyphs.Get(u'W', TextColor::Black);
   ASSERT_FALSE(white.Empty());
@@ -84,7 +119,7 @@ TEST(GlyphCacheTest, BothColoursHaveTheSameInk) {
 
 // Drawing a text looks glyphs up one after another; those already handed out must stay valid.
 TEST(GlyphCacheTest, GlyphsStayWhereTheyAreWhileOthersAreRendered) {
-  GlyphCache glyphs(96, 1);
+  GlyphCache glyphs;
   const Glyph* first = &glyphs.Get(u'x', TextColor::White);
   for (char16_t unit = 0x3040; unit < 0x3100; ++unit)
     glyphs.Get(unit, TextColor::White);

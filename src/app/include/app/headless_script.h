@@ -27,8 +27,9 @@ class HeadlessScript {
   static constexpr int kMaxClientSide = HeadlessWindowHost::kMaxClientSide;
 
   // `settings` is the file read at load and written on close and exit; without one the
-  // settings live in memory only.
-  HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings = nullptr);
+  // settings live in memory only. `devicePixelRatio` is the screen's the pictures are for.
+  HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings = nullptr,
+                 qreal devicePixelRatio = 1.0);
 
   // Runs the script to its end, to its first bad line or to the first output or settings file
   // that could not be written; the process exit status.

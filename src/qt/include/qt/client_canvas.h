@@ -1,6 +1,12 @@
 // The calculator window's client area as Qt draws it: a persistent client image that all cell
 // drawing goes into, and the elements drawn above it (the two border lines and the inverting
 // cursor block). The window and the headless host share it, so a picture of either is the same.
+//
+// Coordinates are client pixels; the image is in device pixels, a client pixel being
+// `devicePixelRatio` of them, whole or not. Client x maps to device round(x * ratio), so cells
+// tile the device pixels without gaps or overlaps, though two cells may differ by one pixel.
+// The image holds only the cells that fit the client: what lies right of and below them, the
+// margin the border lines mark off, is never drawn into and always shows black.
 #pragma once
 
 #include <QColor>
@@ -27,20 +33,24 @@ class ClientCanvas {
   // The colour of Line1 and Line2, a light grey.
   static QColor BorderLineColor();
 
-  // `devicePixelRatio` > 1 gives a crisp image on a high-dpi screen; `logicalDpi` sizes the font
-  // as a screen of that resolution does (96 where there is no screen).
-  explicit ClientCanvas(qreal devicePixelRatio = 1.0, qreal logicalDpi = 96.0);
+  // `devicePixelRatio`, from 1 to 3, is the screen's: glyphs are rendered at that resolution.
+  explicit ClientCanvas(qreal devicePixelRatio = 1.0);
   ~ClientCanvas();
   ClientCanvas(const ClientCanvas&) = delete;
   ClientCanvas& operator=(const ClientCanvas&) = delete;
 
-  // Grows or shrinks the image to the client size in pixels. What was drawn stays where it is;
-  // new area is black.
+  // Sets the client size in pixels. The image then covers the cells that fit it, counted as the
+  // calculator counts its grid (the whole client until the cell geometry is known). What was
+  // drawn stays where it is inside it; new area is black, and what falls outside is dropped.
   void Resize(int width, int height);
   int Width() const;
   int Height() const;
+  qreal DevicePixelRatio() const;
+  // A client rectangle in device pixels.
+  QRect DeviceRect(const QRect& rect) const;
 
   // --- Drawing cells into the image, as CellCanvas describes. ---
+  // Sizes the image to the cells as Resize does.
   void SetCellGeometry(const CellGeometry& geometry);
   // Each cell is FillBox over the cell and then its glyph, white, at the text offset.
   void DrawCells(CellPosition first, std::span<const std::int16_t> codes);
@@ -65,11 +75,14 @@ class ClientCanvas {
   // just that part.
   void SetChangeListener(std::function<void(const QRect&)> listener);
 
-  // The image alone, without the elements above it.
+  // The image alone, without the elements above it: the cells from the top-left, in device
+  // pixels.
   const QImage& Image() const;
-  // Paints the image and the elements above it, as the window shows them.
+  // Paints the client rectangle `clip` as the window shows it: the image where it is, black
+  // elsewhere, and the elements above. The painter's device pixels are taken to be the
+  // canvas's, and are painted one for one.
   void Paint(QPainter& painter, const QRect& clip) const;
-  // The same as a picture of the client area, in client pixels times the device pixel ratio.
+  // The same for the whole client, in device pixels.
   QImage Picture() const;
 
  private:

@@ -74,12 +74,13 @@ struct Glyph {
 
 class GlyphCache {
  public:
-  // The font size in points and the window's face, as the calculator asks for them.
-  static constexpr double kPointSize = 9.75;
+  // The font's height in client pixels: 9.75 points on the 96 dpi screen the window was laid
+  // out on. It stays so whatever the screen's resolution, as the 8 x 14 cell does.
+  static constexpr int kPixelSize = 13;
 
-  // `logicalDpi` turns points into client pixels, as a screen of that resolution does; `scale`
-  // is the whole device pixel ratio the glyphs are rendered at.
-  GlyphCache(double logicalDpi, int scale);
+  // `scale` is the device pixel ratio, 1 to 3, whole or not: glyphs are rendered from the
+  // outlines at kPixelSize * scale device pixels, never enlarged from smaller ones.
+  explicit GlyphCache(double scale = 1.0);
   ~GlyphCache();
   GlyphCache(const GlyphCache&) = delete;
   GlyphCache& operator=(const GlyphCache&) = delete;
@@ -87,10 +88,11 @@ class GlyphCache {
   // "ＭＳ ゴシック" where it exists, else the nearest Japanese gothic, else any fixed font.
   static QString ChooseFamily();
 
+  // The font at device size: its point size is its height in device pixels.
   const QFont& Font() const { return font_; }
-  // The font's height in client pixels.
-  int PixelSize() const { return pixelSize_; }
-  int Scale() const { return scale_; }
+  // The font's height in device pixels, kPixelSize * Scale().
+  double DevicePixelSize() const { return font_.pointSizeF(); }
+  double Scale() const { return scale_; }
 
   // The glyph of one UTF-16 code unit in a text colour; rendered on first use, and at the same
   // address from then on.
@@ -113,8 +115,7 @@ class GlyphCache {
   const Glyph& Render(char16_t unit, TextColor color);
 
   QFont font_;
-  int pixelSize_ = 0;
-  int scale_ = 1;
+  double scale_ = 1;
   int ascent_ = 0;                                               // device pixels
   std::array<std::array<std::unique_ptr<Page>, 256>, 2> pages_;  // owns every glyph
   std::array<std::array<const Glyph*, kDirect>, 2> direct_{};

@@ -17,7 +17,8 @@ class HeadlessWindowHost : public WindowHost {
   // The largest client side a picture is made for; no screen is this big.
   static constexpr int kMaxClientSide = 8192;
 
-  HeadlessWindowHost(int clientWidth, int clientHeight);
+  // `devicePixelRatio` is the screen's the pictures are made for, as the window's canvas has it.
+  HeadlessWindowHost(int clientWidth, int clientHeight, qreal devicePixelRatio = 1.0);
 
   // --- What a script sets. ---
   void SetClientSize(int width, int height);
