@@ -190,6 +190,10 @@ void ClientCanvas::State::WriteHeldBox() {
 }
 
 bool ClientCanvas::State::DrawOnHeldBox(int x, int y, char16_t unit) {
+  if (GlyphCache::IsBlank(unit)) {
+    WriteHeldBox();  // the box is all there is, and the font need not be loaded for it
+    return true;
+  }
   const Glyph& glyph = glyphs.Get(unit, textColor);
   if (glyph.Empty()) {
     WriteHeldBox();  // a blank: the box is all there is
@@ -355,6 +359,14 @@ qreal ClientCanvas::DevicePixelRatio() const {
 }
 QRect ClientCanvas::DeviceRect(const QRect& rect) const {
   return state_->Device(rect);
+}
+
+void ClientCanvas::PrepareGlyphs() const {
+  state_->glyphs.Prepare();
+}
+
+bool ClientCanvas::GlyphsPrepared() const {
+  return state_->glyphs.FontLoaded();
 }
 
 void ClientCanvas::SetCellGeometry(const CellGeometry& geometry) {

@@ -44,17 +44,21 @@ const QPaintDevice* MetricsDevice() {
 
 }  // namespace
 
-GlyphCache::GlyphCache(double scale) : scale_(scale >= 1.0 ? std::min(scale, 3.0) : 1.0) {
-  font_ = QFont(ChooseFamily());
-  font_.setPointSizeF(kPixelSize * scale_);
-  font_.setStyleHint(QFont::TypeWriter);
-  font_.setWeight(QFont::Normal);
-  font_.setKerning(false);
+GlyphCache::GlyphCache(double scale) : scale_(scale >= 1.0 ? std::min(scale, 3.0) : 1.0) {}
+
+const GlyphCache::Loaded& GlyphCache::LoadedFont() const {
+  if (loaded_) return *loaded_;
+  QFont font(ChooseFamily());
+  font.setPointSizeF(DevicePixelSize());
+  font.setStyleHint(QFont::TypeWriter);
+  font.setWeight(QFont::Normal);
+  font.setKerning(false);
   // A character screen's glyphs are crisp: every pixel is ink or background, as the bitmap
   // strikes of the window's face are at this size.
-  font_.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
-  font_.setHintingPreference(QFont::PreferFullHinting);
-  ascent_ = static_cast<int>(std::lround(QFontMetricsF(font_, MetricsDevice()).ascent()));
+  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+  font.setHintingPreference(QFont::PreferFullHinting);
+  const int ascent = static_cast<int>(std::lround(QFontMetricsF(font, MetricsDevice()).ascent()));
+  return loaded_.emplace(Loaded{font, ascent});
 }
 
 GlyphCache::~GlyphCache() = default;
@@ -80,7 +84,8 @@ const std::uint32_t* Glyph::OnBlackBox(int boxWidth, int boxHeight, int x, int y
 const Glyph& GlyphCache::Render(char16_t unit, TextColor color) {
   auto glyph = std::make_unique<Glyph>();
   const QString text(QChar(static_cast<ushort>(unit)));
-  const QFontMetricsF metrics(font_, MetricsDevice());
+  const Loaded& loaded = LoadedFont();
+  const QFontMetricsF metrics(loaded.font, MetricsDevice());
   glyph->advance = static_cast<int>(std::lround(metrics.horizontalAdvance(text) * 64));
 
   // Rendered on a transparent scratch image with room for overhangs on every side, then cut to
@@ -94,9 +99,9 @@ const Glyph& GlyphCache::Render(char16_t unit, TextColor color) {
   scratch.fill(Qt::transparent);
   {
     QPainter painter(&scratch);
-    painter.setFont(font_);
+    painter.setFont(loaded.font);
     painter.setPen(color == TextColor::White ? Qt::white : Qt::black);
-    painter.drawText(QPointF(pad, pad + ascent_), text);
+    painter.drawText(QPointF(pad, pad + loaded.ascent), text);
   }
 
   int x0 = scratchWidth, y0 = scratchHeight, x1 = -1, y1 = -1;

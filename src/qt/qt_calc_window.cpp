@@ -431,6 +431,9 @@ void QtCalcWindow::showEvent(QShowEvent* event) {
   if (!frameKnown_) {
     QMetaObject::invokeMethod(this, &QtCalcWindow::AdoptFrame, Qt::QueuedConnection);
   }
+  // The first screen is all blanks and needs no font; it is loaded once the window is up, before
+  // anyone can type.
+  QTimer::singleShot(0, this, [this] { canvas_.PrepareGlyphs(); });
 }
 
 void QtCalcWindow::changeEvent(QEvent* event) {

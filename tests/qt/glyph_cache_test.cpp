@@ -129,5 +129,18 @@ TEST(GlyphCacheTest, GlyphsStayWhereTheyAreWhileOthersAreRendered) {
   EXPECT_FALSE(first->Empty());
 }
 
+TEST(GlyphCacheTest, TheFontIsLoadedOnlyForAGlyphWithInk) {
+  // Blanks are drawn without the font, which is what keeps it out of the start-up.
+  GlyphCache glyphs(1.0);
+  EXPECT_FALSE(glyphs.FontLoaded());
+  EXPECT_DOUBLE_EQ(glyphs.DevicePixelSize(), GlyphCache::kPixelSize);
+  EXPECT_FALSE(glyphs.FontLoaded());
+  EXPECT_TRUE(glyphs.Get(u'a', TextColor::White).width > 0);
+  EXPECT_TRUE(glyphs.FontLoaded());
+  // The blank needs no font because it has no ink in the font that is chosen.
+  EXPECT_TRUE(GlyphCache::IsBlank(u' '));
+  EXPECT_TRUE(glyphs.Get(u' ', TextColor::White).Empty());
+}
+
 }  // namespace
 }  // namespace kalvoro

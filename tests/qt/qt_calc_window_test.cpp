@@ -294,6 +294,13 @@ TEST_F(QtCalcWindowTest, TheDebugWindowIsBuiltOnlyWhenAskedFor) {
   EXPECT_FALSE(debug.EverShown());
 }
 
+TEST_F(QtCalcWindowTest, TheFontIsLoadedOnlyOnceTheWindowIsUp) {
+  // The first screen is blanks: nothing at start-up waits for the font database.
+  EXPECT_FALSE(window.Canvas().GlyphsPrepared());
+  ShowAndSettle();
+  EXPECT_TRUE(window.Canvas().GlyphsPrepared());
+}
+
 TEST_F(QtCalcWindowTest, MinimisingAndRestoringKeepsTheBoard) {
   ShowAndSettle();
   Type("m");

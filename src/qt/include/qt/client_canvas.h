@@ -43,6 +43,9 @@ class ClientCanvas {
   // calculator counts its grid (the whole client until the cell geometry is known). What was
   // drawn stays where it is inside it; new area is black, and what falls outside is dropped.
   void Resize(int width, int height);
+  // Loads the font for the glyphs now rather than at the first one drawn.
+  void PrepareGlyphs() const;
+  bool GlyphsPrepared() const;
   int Width() const;
   int Height() const;
   qreal DevicePixelRatio() const;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kalvoro {
@@ -88,11 +89,19 @@ class GlyphCache {
   // "ＭＳ ゴシック" where it exists, else the nearest Japanese gothic, else any fixed font.
   static QString ChooseFamily();
 
-  // The font at device size: its point size is its height in device pixels.
-  const QFont& Font() const { return font_; }
+  // The font at device size: its point size is its height in device pixels. The font is
+  // loaded on first use, since loading Qt's font database is most of a start-up's work and the
+  // first screen is all blanks.
+  const QFont& Font() const { return LoadedFont().font; }
+  // Loads the font now, so that the first glyph drawn later does not wait for it.
+  void Prepare() const { (void)LoadedFont(); }
+  bool FontLoaded() const { return loaded_.has_value(); }
   // The font's height in device pixels, kPixelSize * Scale().
-  double DevicePixelSize() const { return font_.pointSizeF(); }
+  double DevicePixelSize() const { return kPixelSize * scale_; }
   double Scale() const { return scale_; }
+
+  // Whether a unit is a blank, which has no ink in any font: drawing its cell needs no font.
+  static bool IsBlank(char16_t unit) { return unit == u' '; }
 
   // The glyph of one UTF-16 code unit in a text colour; rendered on first use, and at the same
   // address from then on.
@@ -114,9 +123,14 @@ class GlyphCache {
   static std::size_t ColorIndex(TextColor color) { return color == TextColor::White ? 1 : 0; }
   const Glyph& Render(char16_t unit, TextColor color);
 
-  QFont font_;
+  struct Loaded {
+    QFont font;
+    int ascent = 0;  // device pixels
+  };
+  const Loaded& LoadedFont() const;
+
   double scale_ = 1;
-  int ascent_ = 0;                                               // device pixels
+  mutable std::optional<Loaded> loaded_;
   std::array<std::array<std::unique_ptr<Page>, 256>, 2> pages_;  // owns every glyph
   std::array<std::array<const Glyph*, kDirect>, 2> direct_{};
 };
