@@ -180,12 +180,30 @@ void ScreenAnnouncer::SetAssistiveTechnologyForTesting(bool (*listening)(),
   receive = receiver ? receiver : &QAccessible::updateAccessibility;
 }
 
+ScreenAnnouncer::ScreenAnnouncer(QWidget& window, const Calculator& calculator)
+    : window_(window), calculator_(calculator) {
+  QAccessible::installActivationObserver(this);
+}
+
+ScreenAnnouncer::~ScreenAnnouncer() {
+  QAccessible::removeActivationObserver(this);
+}
+
+void ScreenAnnouncer::accessibilityActiveChanged(bool active) {
+  Forget();
+  if (active) Announce();
+}
+
+void ScreenAnnouncer::Forget() {
+  if (!known_) return;
+  known_ = false;
+  rowsMovedUp_ = 0;
+  std::vector<std::int16_t>().swap(cells_);
+}
+
 void ScreenAnnouncer::Announce() {
   if (!listeningNow()) {
-    if (known_) {
-      known_ = false;
-      std::vector<std::int16_t>().swap(cells_);
-    }
+    Forget();
     return;
   }
   const CalculatorView view = calculator_.View();
@@ -235,6 +253,8 @@ void ScreenAnnouncer::Announce() {
 }
 
 void ScreenAnnouncer::Update(int offset, const QString& before, const QString& after) {
+  // Codes that read alike, a control code turned into the marker, say, change nothing heard.
+  if (before == after) return;
   QAccessibleTextUpdateEvent event(&window_, offset, before, after);
   receive(&event);
 }

@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMetaObject>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,7 @@ struct Listening {
   }
   ~Listening() {
     listeningNow = false;
+    QAccessible::setActive(false);
     ScreenAnnouncer::SetAssistiveTechnologyForTesting(nullptr, nullptr);
     recording = nullptr;
   }
@@ -340,6 +343,17 @@ TEST_F(AccessibleScreenTest, EventsTellWhatChanged) {
   EXPECT_EQ(mirror, All());
 }
 
+TEST_F(AccessibleScreenTest, ABlinkOrACodeThatReadsAlikeTellsNothing) {
+  Type("1");
+  events.clear();
+  window.GetCalculator().BoardForTesting().SetCell(Cell(4, 4), 27);
+  auto* timer1 = window.findChild<QTimer*>(QStringLiteral("Timer1"));
+  ASSERT_NE(timer1, nullptr);
+  QMetaObject::invokeMethod(timer1, "timeout", Qt::DirectConnection);
+  QMetaObject::invokeMethod(timer1, "timeout", Qt::DirectConnection);
+  EXPECT_TRUE(events.empty());
+}
+
 TEST_F(AccessibleScreenTest, ANewGridIsOneChangeOfTheWholeText) {
   window.show();
   Type("5");
@@ -361,10 +375,13 @@ TEST_F(AccessibleScreenTest, NothingIsSentWhileNobodyListens) {
   Type("setb\r");
   EXPECT_TRUE(events.empty());
 
-  // Listening again, only what changes from then on is told.
+  // Listening again, only what changes from then on is told, from the first event on: here a
+  // character from a key Qt does not know, which is one key press and no key down.
   listeningNow = true;
+  QAccessible::setActive(true);
   const int locate = View().Locate();
-  Type("7");
+  QKeyEvent unknownKey(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("7"));
+  QCoreApplication::sendEvent(&window, &unknownKey);
   ASSERT_EQ(Of(QAccessible::TextUpdated).size(), 1U);
   EXPECT_EQ(Of(QAccessible::TextUpdated)[0].removed, QStringLiteral(" "));
   EXPECT_EQ(Of(QAccessible::TextUpdated)[0].inserted, QStringLiteral("7"));

@@ -74,11 +74,14 @@ class AccessibleScreen : public QAccessibleWidget, public QAccessibleTextInterfa
 };
 
 // Tells assistive technology what the screen's text, caret and name became since it was last
-// told. While nobody listens it keeps nothing and compares nothing.
-class ScreenAnnouncer {
+// told. While nobody listens it keeps nothing and compares nothing; when someone starts to, the
+// screen as it is then is what they read first.
+class ScreenAnnouncer : public QAccessible::ActivationObserver {
  public:
-  ScreenAnnouncer(QWidget& window, const Calculator& calculator)
-      : window_(window), calculator_(calculator) {}
+  ScreenAnnouncer(QWidget& window, const Calculator& calculator);
+  ~ScreenAnnouncer() override;
+  ScreenAnnouncer(const ScreenAnnouncer&) = delete;
+  ScreenAnnouncer& operator=(const ScreenAnnouncer&) = delete;
 
   // The rows moved up; a scroll is told as the top rows removed and new rows added, so that a
   // reader hears only the new rows. More than the grid's rows is all of them.
@@ -87,6 +90,7 @@ class ScreenAnnouncer {
   }
   // Sends events for whatever changed since the last call.
   void Announce();
+  void accessibilityActiveChanged(bool active) override;
 
   // Assistive technology listens while QAccessible::isActive() and hears what
   // QAccessible::updateAccessibility() is given. Only a platform's own bridge makes Qt active, so
@@ -95,6 +99,7 @@ class ScreenAnnouncer {
                                                void (*receive)(QAccessibleEvent*));
 
  private:
+  void Forget();
   void Update(int offset, const QString& before, const QString& after);
   // Events for the cells that differ between `before` and `after`, both of whole rows starting
   // at offset 0.
