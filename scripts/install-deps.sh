@@ -12,6 +12,8 @@ packages=(
   strace
   # the real window under an X server of its own
   xvfb xdotool
+  # the window read over AT-SPI, on a D-Bus session of its own
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # format and static checks
   clang-format-14 clang-tidy-14
   # fuzzing

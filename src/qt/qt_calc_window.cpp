@@ -71,6 +71,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
       saveTimer_(this),
       debugWindow_(logicalDpi_),
       calculator_(*this, debugWindow_, observedSettings_) {
+  AccessibleScreen::Install();
   debugWindow_.SetContents(&calculator_.View().DebugWindow());
   debugWindow_.SetCommand1Handler(
       [this] { Deliver("Command1", [this] { calculator_.ResetFromDebugWindow(); }); });
@@ -130,6 +131,7 @@ void QtCalcWindow::Deliver(const char* event, Handler&& handler) {
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kalvoro: %s: %s\n", event, error.what());
   }
+  announcer_.Announce();
 }
 
 void QtCalcWindow::FitCanvas() {
@@ -329,6 +331,7 @@ void QtCalcWindow::DrawCells(CellPosition first, std::span<const std::int16_t> c
 
 void QtCalcWindow::MoveRowsUp(GridSize grid, int rows) {
   canvas_.MoveRowsUp(grid, rows);
+  announcer_.RowsMovedUp(rows);
 }
 
 void QtCalcWindow::ClearImage() {

@@ -30,6 +30,9 @@ class CalculatorView {
   std::u16string RowText(int row) const;
   int Columns() const { return board_.Columns(); }
   int Rows() const { return board_.Rows(); }
+  // A cell's size in client pixels; 0 until Load has set it.
+  int CellWidth() const { return board_.CellWidth(); }
+  int CellHeight() const { return board_.CellHeight(); }
 
   std::int16_t Locate() const { return board_.Locate(); }
   std::int16_t ResultShown() const { return board_.ResultShown(); }  // 0 false, -1 true

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "interpreter/calculator.h"
+#include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
 #include "qt/qt_debug_window.h"
 #include "screen/window_host.h"
@@ -141,6 +142,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   QTimer saveTimer_;
   QtDebugWindow debugWindow_;
   Calculator calculator_;
+  ScreenAnnouncer announcer_{*this, calculator_};
   bool placeCheckPending_ = false;
   // Until the window is shown its frame is unknown and taken as none; the outer size asked for
   // meanwhile is kept, so the frame does not grow the window on every run.
