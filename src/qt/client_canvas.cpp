@@ -98,6 +98,9 @@ struct ClientCanvas::State {
   bool DrawOnHeldBox(int x, int y, char16_t unit);
   void DrawGlyphs(int x, int y, const std::u16string& text);
   void PaintOverlays(QPainter& painter, const QRect& clip);
+  // The image and the lines under a client rectangle, in image pixels.
+  QImage Under(const QRect& rect) const;
+  void PaintSelection(QPainter& painter, const QRect& clip) const;
 
   const int scale;
   GlyphCache glyphs;
@@ -116,6 +119,7 @@ struct ClientCanvas::State {
   std::optional<std::pair<QLine, QLine>> lines;
   QRect cursor{0, 0, 0, 0};
   bool cursorVisible = true;
+  std::vector<QRect> selection;
   std::function<void(const QRect&)> listener;
 };
 
@@ -230,19 +234,46 @@ void ClientCanvas::State::PaintOverlays(QPainter& painter, const QRect& clip) {
     PaintLine(painter, lines->first, clip);
     PaintLine(painter, lines->second, clip);
   }
+  PaintSelection(painter, clip);
   const QRect block = cursor & clip & ClientRect();
   if (!cursorVisible || block.isEmpty()) return;
-  // The block inverts what lies under it, lines included; the image itself is left alone.
-  QImage under = image.copy(Device(block));
-  under.setDevicePixelRatio(scale);
-  if (lines) {
-    QPainter linePainter(&under);
-    linePainter.translate(-block.topLeft());
-    PaintLine(linePainter, lines->first, block);
-    PaintLine(linePainter, lines->second, block);
+  // The block inverts what lies under it, lines and selection included; the image itself is
+  // left alone.
+  QImage under = Under(block);
+  for (const QRect& selected : selection) {
+    const QRect both = selected & block;
+    if (both.isEmpty()) continue;
+    const QRect inside = Device(both.translated(-block.topLeft()));
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      auto* pixel = reinterpret_cast<std::uint32_t*>(under.scanLine(y)) + inside.left();
+      for (int x = 0; x < inside.width(); ++x)
+        pixel[x] ^= 0x00ffffffu;
+    }
   }
   under.invertPixels();
   painter.drawImage(block.topLeft(), under);
+}
+
+QImage ClientCanvas::State::Under(const QRect& rect) const {
+  QImage under = image.copy(Device(rect));
+  under.setDevicePixelRatio(scale);
+  if (lines) {
+    QPainter linePainter(&under);
+    linePainter.translate(-rect.topLeft());
+    PaintLine(linePainter, lines->first, rect);
+    PaintLine(linePainter, lines->second, rect);
+  }
+  return under;
+}
+
+void ClientCanvas::State::PaintSelection(QPainter& painter, const QRect& clip) const {
+  for (const QRect& selected : selection) {
+    const QRect part = selected & clip & ClientRect();
+    if (part.isEmpty()) continue;
+    QImage under = Under(part);
+    under.invertPixels();
+    painter.drawImage(part.topLeft(), under);
+  }
 }
 
 QColor ClientCanvas::BorderLineColor() {
@@ -405,6 +436,25 @@ bool ClientCanvas::CursorBlockVisible() const {
 }
 QRect ClientCanvas::CursorBlockRect() const {
   return state_->cursor;
+}
+
+void ClientCanvas::SetSelectionBlocks(std::span<const PixelRect> blocks) {
+  State& s = *state_;
+  std::vector<QRect> selection;
+  selection.reserve(blocks.size());
+  for (const PixelRect& b : blocks)
+    selection.emplace_back(b.left, b.top, b.width, b.height);
+  if (selection == s.selection) return;
+  // Only what changed is repainted: the old blocks and the new.
+  for (const QRect& r : s.selection)
+    s.Changed(r);
+  s.selection = std::move(selection);
+  for (const QRect& r : s.selection)
+    s.Changed(r);
+}
+
+const std::vector<QRect>& ClientCanvas::SelectionBlocks() const {
+  return state_->selection;
 }
 
 void ClientCanvas::SetChangeListener(std::function<void(const QRect&)> listener) {
