@@ -11,7 +11,7 @@ packages=(
   # failing system calls for the settings store's tests
   strace
   # the real window under an X server of its own
-  xvfb xdotool
+  xvfb xdotool xclip
   # format and static checks
   clang-format-14 clang-tidy-14
   # fuzzing
