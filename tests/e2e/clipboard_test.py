@@ -14,11 +14,9 @@ Exit status: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool or xclip missing).
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import real_window_test as rw  # noqa: E402  (the harness: X server, grabs, pictures)
@@ -57,7 +55,10 @@ def pasted_lines(text):
     return lines[:-1]  # the last piece ends no line
 
 
-class ClipboardRun(rw.Run):
+Harness = rw.Run
+
+
+class ClipboardRun(Harness):
     def __init__(self, *args):
         super().__init__(*args)
         self.menus = set()  # the context menus' windows, which may be mapped
@@ -159,7 +160,7 @@ class ClipboardRun(rw.Run):
             elif kind in ("middle", "menupaste"):
                 lines.extend(pasted_lines(step[1]))
             elif kind in ("type", "key", "resize"):
-                lines.extend(rw.Run.headless_lines([step]))
+                lines.extend(Harness.headless_lines([step]))
         return lines
 
     # --- checks ---
@@ -174,68 +175,26 @@ class ClipboardRun(rw.Run):
         finally:
             del self.grabber.events
 
-    def run(self):
-        self.prepare()
-        self.display, self.xvfb_log = rw.start_xvfb(self.children, self.work)
-        self.grab_log = os.path.join(self.work, "grab.log")
-        with open(self.grab_log, "wb") as log:
-            self.grabber = rw.Grabber(self.children, self.grabber_path, self.x_env(), log)
-        folder = os.path.join(self.work, "program")
-        os.makedirs(folder)
-        self.program = os.path.join(folder, "kalvoro")
-        shutil.copy2(self.kalvoro_path, self.program)
-        self.kalvoro_log = os.path.join(self.work, "kalvoro.log")
-        with open(self.kalvoro_log, "wb") as log:
-            self.kalvoro = self.children.start([self.program], cwd=self.work, env=self.x_env(),
-                                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        self.find_window()
-        for index, step in enumerate(STEPS):
-            if step[0] == "check":
-                self.checkpoint(step[1], STEPS[:index])
-                if index == 0:
-                    self.focus()
-            else:
-                self.still_running()
-                self.send(step)
-        try:
-            status = self.kalvoro.wait(timeout=rw.time_left())
-        except subprocess.TimeoutExpired:
-            raise rw.Failure("exit did not end the program") from None
-        if status != 0:
-            raise rw.Failure(f"the program ended with status {status} after exit")
-        print("e2e: ok: exit ended the program")
+    def check_settings(self, steps):
+        # The pasted statements reach set.ini as typed ones do.
+        written = os.path.join(os.path.dirname(self.program), "set.ini")
+        reference = os.path.join(self.work, "headless-set.ini")
+        self.headless(self.headless_lines(steps), settings=reference)
+        with open(written, "rb") as mine, open(reference, "rb") as theirs:
+            if mine.read() != theirs.read():
+                raise rw.Failure("set.ini differs from the headless runner's")
 
 
 def main(argv):
-    if len(argv) != 4:
-        print(__doc__.strip().splitlines()[2], file=sys.stderr)
-        return 2
-    for tool in ("Xvfb", "xdotool", "xclip"):
-        if shutil.which(tool) is None:
-            print(f"e2e: skipped: {tool} is not installed")
-            return rw.SKIP
-    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(signum, rw.interrupt)
+    if shutil.which("xclip") is None:
+        print("e2e: skipped: xclip is not installed")
+        return rw.SKIP
+    # The harness runs these steps with this run's checks.
     rw.DEADLINE = time.monotonic() + RUN_SECONDS
+    rw.STEPS = STEPS
     rw.PICTURES_KEPT = "clipboard_test_pictures"
-    shutil.rmtree(os.path.join(os.getcwd(), rw.PICTURES_KEPT), ignore_errors=True)
-    run = ClipboardRun(*argv[1:])
-    started = time.monotonic()
-    try:
-        run.run()
-    except Exception as error:
-        if not isinstance(error, (rw.Failure, rw.Interrupted)):
-            traceback.print_exc(file=sys.stdout)
-        print(f"e2e: FAILED: {error}")
-        run.report_logs()
-        run.keep_pictures()
-        print("e2e: 0 passed, 1 failed")
-        return 1
-    finally:
-        run.cleanup()
-    print(f"e2e: {run.checkpoints} checkpoints in {time.monotonic() - started:.1f} s")
-    print("e2e: 1 passed, 0 failed")
-    return 0
+    rw.Run = ClipboardRun
+    return rw.main(argv)
 
 
 if __name__ == "__main__":
