@@ -33,15 +33,15 @@ TEST_F(SelectionTest, AWordIsARunOfLettersDigitsPointsAndAmpersands) {
     CellRange word;
   };
   const Case cases[] = {
-      {u"&h00FF+¶", 2, {0, 5}},  // a hexadecimal literal, the operator after it left out
-      {u"x12*2  ¶", 0, {0, 2}},  // a name with digits
-      {u"1+0.25 ¶", 4, {2, 5}},  // a decimal point inside
-      {u"1E+15  ¶", 3, {0, 4}},  // a sign after an exponent's E
-      {u"2e-3*4 ¶", 0, {0, 3}},  // and after a small e
-      {u"ab+cd  ¶", 0, {0, 1}},  // a sign after another letter splits
-      {u"1E+ 5  ¶", 0, {0, 1}},  // a sign that nothing follows is no part of it
-      {u"+E+1   ¶", 0, {0, 0}},  // a sign on its own is a range of its own
-      {u"12  34 ¶", 2, {2, 2}},  // so is a blank
+      {u"&h00FF+¶", 2, {0, 5}},    // a hexadecimal literal, the operator after it left out
+      {u"x12*2  ¶", 0, {0, 2}},    // a name with digits
+      {u"1+0.25 ¶", 4, {2, 5}},    // a decimal point inside
+      {u"1E+15  ¶", 3, {0, 4}},    // a sign after an exponent's E
+      {u"2e-3*4 ¶", 0, {0, 3}},    // and after a small e
+      {u"ab+cd  ¶", 0, {0, 1}},    // a sign after another letter splits
+      {u"1E+ 5  ¶", 0, {0, 1}},    // a sign that nothing follows is no part of it
+      {u"+E+1   ¶", 0, {0, 0}},    // a sign on its own is a range of its own
+      {u"12  34 ¶", 2, {2, 2}},    // so is a blank
       {u"ｘ１ÄÖ   ¶", 1, {0, 3}},  // full-width and Latin-1 letters and digits
   };
   for (const Case& c : cases) {
@@ -110,7 +110,12 @@ TEST_F(SelectionTest, CopiedTextDropsTrailingBlanksMarkersAndControlCodes) {
 }
 
 TEST_F(SelectionTest, CopiedTextKeepsSurrogatePairsAndReplacesLoneHalves) {
-  Lay({u"\xD83D\xDE00" u"a\xD83D" u"b\xDE00" u" ¶", u"       ¶", u"       ¶", u"       ¶"});
+  Lay(
+      {u"\xD83D\xDE00"
+       u"a\xD83D"
+       u"b\xDE00"
+       u" ¶",
+       u"       ¶", u"       ¶", u"       ¶"});
   EXPECT_EQ(SelectedText(B(), {0, 7}),
             u"\xD83D\xDE00"
             u"a\uFFFDb\uFFFD");
