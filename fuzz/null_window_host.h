@@ -15,6 +15,7 @@ class NullWindowHost : public WindowHost {
   void SetCursorBlockSize(int, int) override {}
   void MoveCursorBlock(int, int) override {}
   void SetCursorBlockVisible(bool) override {}
+  void SetSelectionBlocks(std::span<const PixelRect>) override {}
   void SetTitle(const std::u16string&) override {}
   int ClientWidth() const override { return width; }
   int ClientHeight() const override { return height; }

@@ -11,7 +11,7 @@ packages=(
   # failing system calls for the settings store's tests
   strace
   # the real window under an X server of its own
-  xvfb xdotool
+  xvfb xdotool xclip
   # the window read over AT-SPI, on a D-Bus session of its own
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # format and static checks

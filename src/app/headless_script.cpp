@@ -6,9 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "app/json_reader.h"
 #include "app/json_writer.h"
 #include "calc/value_text.h"
 #include "screen/key_codes.h"
+#include "screen/selection.h"
 #include "state/radix_mode.h"
 #include "state/utf8.h"
 
@@ -255,6 +257,52 @@ bool HeadlessScript::RunCommand(const Line& line) {
                                            static_cast<qsizetype>(line.argumentBytes.size()));
     if (!host_.Picture().save(path, "PNG")) {
       return Fail(line, "cannot write " + Quoted(line.argumentBytes));
+    }
+    return true;
+  }
+  if (command == "select") {
+    // Four numbers: ROW COL ROW COL.
+    std::optional<long> numbers[4];
+    std::string_view rest = line.argumentBytes;
+    bool wellFormed = line.hasArgument;
+    for (std::optional<long>& number : numbers) {
+      const std::size_t space = rest.find(' ');
+      number = ParseInteger(rest.substr(0, space), 0, kMaxCells);
+      wellFormed = wellFormed && number.has_value();
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+      if (space == std::string_view::npos && &number != &numbers[3]) wellFormed = false;
+    }
+    const CalculatorView view = calc_.View();
+    const auto onGrid = [&](int at) {
+      return *numbers[at] < view.Rows() && *numbers[at + 1] < view.Columns();
+    };
+    if (!wellFormed || !rest.empty() || !onGrid(0) || !onGrid(2)) {
+      return Fail(line, "'select' needs two cells on the grid: select ROW COL ROW COL");
+    }
+    const auto index = [&](int at) {
+      return static_cast<int>(*numbers[at] * view.Columns() + *numbers[at + 1]);
+    };
+    if (live) calc_.Select(CellRange{index(0), index(2)});
+    return true;
+  }
+  if (command == "copy") {
+    if (line.hasArgument && line.argumentBytes != "result") {
+      return Fail(line, "'copy' takes nothing or 'result'");
+    }
+    const CalculatorView view = calc_.View();
+    const std::optional<std::u16string> text =
+        line.hasArgument ? view.LastResultText() : view.SelectionText();
+    out_ << (text ? JsonString(*text) : "null") << '\n';
+    return true;
+  }
+  if (command == "paste") {
+    const std::optional<std::u16string> text = ParseJsonString(line.argumentBytes);
+    if (!line.hasArgument || !text)
+      return Fail(line, "'paste' needs a JSON string: paste \"TEXT\"");
+    // The keys the window's paste hands over, one key-press each.
+    for (const std::int16_t code : PastedKeys(*text)) {
+      if (calc_.Ended()) break;
+      calc_.KeyPress(code);
     }
     return true;
   }

@@ -1,5 +1,7 @@
 #include "interpreter/calculator.h"
 
+#include "screen/key_codes.h"
+
 namespace kalvoro {
 
 Calculator::Calculator(WindowHost& windowHost, DebugWindowHost& debugHost)
@@ -19,9 +21,54 @@ Calculator::Calculator(WindowHost& windowHost, DebugWindowHost& debugHost, Setti
   debugWindow_.AttachText1(calc_.trace);
 }
 
+namespace {
+
+// Keys that only change what other keys mean, and the Menu key, which opens the window's menu.
+bool KeepsSelection(std::int16_t keyCode) {
+  switch (keyCode) {
+    case kKeyShift:
+    case kKeyControl:
+    case kKeyAlt:
+    case kKeyLeftWindows:
+    case kKeyRightWindows:
+    case kKeyApplications:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 CalculatorView Calculator::View() const {
   return CalculatorView(screen_, window_, cursor_, variables_, calc_.trace, debugWindow_,
-                        resultOutput_, host_);
+                        resultOutput_, host_, selection_);
+}
+
+void Calculator::Select(std::optional<CellRange> range) {
+  if (Ended()) return;
+  if (!range) return EndSelection();
+  selection_ = OnGrid(screen_, *range);
+  selectedRevision_ = screen_.Revision();
+  host_.SetSelectionBlocks(SelectionBlocks(screen_, *selection_));
+}
+
+void Calculator::SelectDragged(SelectionUnit unit, ClientPoint anchor, ClientPoint point) {
+  if (!Ended()) Select(DraggedRange(screen_, unit, anchor, point));
+}
+
+void Calculator::SelectAll() {
+  if (!Ended()) Select(WholeScreen(screen_));
+}
+
+void Calculator::EndSelection() {
+  if (!selection_ || Ended()) return;
+  selection_.reset();
+  host_.SetSelectionBlocks({});
+}
+
+void Calculator::EndSelectionIfBoardChanged() {
+  if (selection_ && screen_.Revision() != selectedRevision_) EndSelection();
 }
 
 Value Calculator::Evaluate(std::u16string_view text) {
@@ -44,10 +91,13 @@ void Calculator::Handle(Event&& event) {
 void Calculator::Load() {
   if (Ended()) return;
   window_.Load();
+  EndSelectionIfBoardChanged();
 }
 
 void Calculator::Resize() {
-  if (!Ended()) window_.Resize();
+  if (Ended()) return;
+  window_.Resize();
+  EndSelectionIfBoardChanged();
 }
 
 bool Calculator::Unload() {
@@ -63,12 +113,15 @@ void Calculator::EndProgram() {
 }
 
 void Calculator::KeyDown(std::int16_t keyCode) {
-  if (!Ended()) editingKeys_.KeyDown(keyCode);
+  if (Ended()) return;
+  if (!KeepsSelection(keyCode)) EndSelection();
+  editingKeys_.KeyDown(keyCode);
 }
 
 void Calculator::KeyPress(std::int16_t charCode) {
   // Characters pass only while no input method is composing; the rest are dropped.
   if (Ended() || host_.GetInputMethodStatus() != InputMethodStatus::Off) return;
+  EndSelection();
   Handle([&] { keyDispatch_.HandleKey(charCode); });
 }
 

@@ -108,11 +108,15 @@ void ResultOutput::RunExpression(std::u16string_view statement) {
   for (int i = 0; i < blanks; ++i)
     board.PutChar(kBlank);
   screen_.cells.SetLocate(screen_.cells.Locate() - blanks);
+  const int row = screen_.cells.Locate() / screen_.cells.Columns();
 
   resultValue_ = calc_.Evaluate(statement, 1);
   if (resultValue_.IsNull()) {
+    screen_.cells.SetResultRow(std::nullopt);
     board.PrintText(u" SN Error ");
   } else {
+    // Set before printing, so that a result that wraps and scrolls the rows keeps its row.
+    screen_.cells.SetResultRow(row);
     // ans keeps the full value, before the whole-number cut of the other bases. Only a full
     // table whose ans entry a settings file renamed refuses it; the result prints all the same.
     (void)variables_.StoreVariable(u"ans", resultValue_);

@@ -113,6 +113,9 @@ struct ClientCanvas::State {
   void PaintLine(QPainter& painter, const QLine& line, const QRect& area) const;
   void PaintDevice(QPainter& painter, const QRect& area);
   void PaintOverlays(QPainter& painter, const QRect& area);
+  // The image and the lines under a rectangle of device pixels; past the image's edge, black.
+  QImage Under(const QRect& area) const;
+  void PaintSelection(QPainter& painter, const QRect& area) const;
 
   const qreal scale;
   const int wholeScale;  // the scale when it is whole, else 0
@@ -135,6 +138,7 @@ struct ClientCanvas::State {
   std::optional<std::pair<QLine, QLine>> lines;
   QRect cursor{0, 0, 0, 0};
   bool cursorVisible = true;
+  std::vector<QRect> selection;
   std::function<void(const QRect&)> listener;
 };
 
@@ -312,20 +316,46 @@ void ClientCanvas::State::PaintOverlays(QPainter& painter, const QRect& area) {
     PaintLine(painter, lines->first, area);
     PaintLine(painter, lines->second, area);
   }
+  PaintSelection(painter, area);
   const QRect block = Device(cursor & ClientRect()) & area;
   if (!cursorVisible || block.isEmpty()) return;
-  // The block inverts what lies under it, lines included; the image itself is left alone. Past
-  // the image's edge, copy() gives black, as the margin shows.
-  QImage under = image.copy(block);
-  under.setDevicePixelRatio(1);
-  if (lines) {
-    QPainter linePainter(&under);
-    linePainter.translate(-block.topLeft());
-    PaintLine(linePainter, lines->first, block);
-    PaintLine(linePainter, lines->second, block);
+  // The block inverts what lies under it, lines and selection included; the image itself is
+  // left alone.
+  QImage under = Under(block);
+  for (const QRect& selected : selection) {
+    const QRect both = Device(selected & ClientRect()) & block;
+    if (both.isEmpty()) continue;
+    const QRect inside = both.translated(-block.topLeft());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      auto* pixel = reinterpret_cast<std::uint32_t*>(under.scanLine(y)) + inside.left();
+      for (int x = 0; x < inside.width(); ++x)
+        pixel[x] ^= 0x00ffffffu;
+    }
   }
   under.invertPixels();
   painter.drawImage(QRectF(block), under, QRectF(under.rect()));
+}
+
+QImage ClientCanvas::State::Under(const QRect& area) const {
+  QImage under = image.copy(area);
+  under.setDevicePixelRatio(1);
+  if (lines) {
+    QPainter linePainter(&under);
+    linePainter.translate(-area.topLeft());
+    PaintLine(linePainter, lines->first, area);
+    PaintLine(linePainter, lines->second, area);
+  }
+  return under;
+}
+
+void ClientCanvas::State::PaintSelection(QPainter& painter, const QRect& area) const {
+  for (const QRect& selected : selection) {
+    const QRect part = Device(selected & ClientRect()) & area;
+    if (part.isEmpty()) continue;
+    QImage under = Under(part);
+    under.invertPixels();
+    painter.drawImage(QRectF(part), under, QRectF(under.rect()));
+  }
 }
 
 QColor ClientCanvas::BorderLineColor() {
@@ -498,6 +528,25 @@ bool ClientCanvas::CursorBlockVisible() const {
 }
 QRect ClientCanvas::CursorBlockRect() const {
   return state_->cursor;
+}
+
+void ClientCanvas::SetSelectionBlocks(std::span<const PixelRect> blocks) {
+  State& s = *state_;
+  std::vector<QRect> selection;
+  selection.reserve(blocks.size());
+  for (const PixelRect& b : blocks)
+    selection.emplace_back(b.left, b.top, b.width, b.height);
+  if (selection == s.selection) return;
+  // Only what changed is repainted: the old blocks and the new.
+  for (const QRect& r : s.selection)
+    s.Changed(r);
+  s.selection = std::move(selection);
+  for (const QRect& r : s.selection)
+    s.Changed(r);
+}
+
+const std::vector<QRect>& ClientCanvas::SelectionBlocks() const {
+  return state_->selection;
 }
 
 void ClientCanvas::SetChangeListener(std::function<void(const QRect&)> listener) {

@@ -1,18 +1,25 @@
 #include "qt/qt_calc_window.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +50,8 @@ constexpr int kMaxPlace = 1 << 24;
 // Beyond this many separate changes, one rectangle around them all is repainted instead.
 constexpr std::size_t kMaxRepaintRects = 16;
 constexpr char16_t kSaveFailedSuffix[] = u" - 保存できません";
+// A paste hands over keys for this long at most before the window handles its other events.
+constexpr qint64 kPasteSliceNs = 5'000'000;
 
 double LogicalDpi() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -102,6 +111,9 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(kSaveDelayMs);
   connect(&saveTimer_, &QTimer::timeout, this, [this] { SaveSettingsNow(); });
+  pasteTimer_.setObjectName(QStringLiteral("Paste"));
+  pasteTimer_.setInterval(0);
+  connect(&pasteTimer_, &QTimer::timeout, this, [this] { FeedPendingKeys(); });
   // The desktop session may end the program without closing the window, and so may a quit from
   // elsewhere in the application: the settings are saved all the same.
 #if QT_CONFIG(sessionmanager)
@@ -354,6 +366,10 @@ void QtCalcWindow::SetCursorBlockVisible(bool visible) {
   canvas_.SetCursorBlockVisible(visible);
 }
 
+void QtCalcWindow::SetSelectionBlocks(std::span<const PixelRect> blocks) {
+  canvas_.SetSelectionBlocks(blocks);
+}
+
 void QtCalcWindow::SetTimerEnabled(bool enabled) {
   // Enabling a running timer leaves its countdown alone.
   if (!enabled) {
@@ -445,13 +461,13 @@ void QtCalcWindow::changeEvent(QEvent* event) {
 }
 
 void QtCalcWindow::keyPressEvent(QKeyEvent* event) {
-  if (const std::optional<std::int16_t> code = VirtualKeyCode(*event)) {
-    Deliver("KeyDown", [&] { calculator_.KeyDown(*code); });
-  }
-  for (const std::int16_t code : CharacterCodes(*event)) {
-    Deliver("KeyPress", [&] { calculator_.KeyPress(code); });
-  }
   event->accept();
+  if (SelectionKey(*event)) return;
+  if (const std::optional<std::int16_t> code = VirtualKeyCode(*event)) {
+    HandKey({.down = true, .code = *code});
+  }
+  for (const std::int16_t code : CharacterCodes(*event))
+    HandKey({.down = false, .code = code});
 }
 
 void QtCalcWindow::inputMethodEvent(QInputMethodEvent* event) {
@@ -467,6 +483,8 @@ void QtCalcWindow::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void QtCalcWindow::closeEvent(QCloseEvent* event) {
+  // No key of a paste may arrive while the window closes or asks whether to.
+  EndPaste();
   // A close while the question is open waits for its answer.
   if (askingToClose_) {
     event->ignore();
@@ -505,6 +523,175 @@ bool QtCalcWindow::AskToCloseWithoutSaving() {
 
 bool QtCalcWindow::focusNextPrevChild(bool) {
   return false;
+}
+
+bool QtCalcWindow::SelectionKey(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  const bool menuKey = (event.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                       (event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+  if (menuKey) {
+    // Under the cursor block, where the keyboard user is looking.
+    (void)OpenContextMenu(mapToGlobal(canvas_.CursorBlockRect().bottomLeft()));
+    return true;
+  }
+  // Without a selection Ctrl+C types its control code, as it always has.
+  return event.key() == Qt::Key_C && modifiers == Qt::ControlModifier && CopySelection();
+}
+
+void QtCalcWindow::HandKey(PendingKey key) {
+  if (pendingKeys_.empty()) {
+    DeliverKey(key);
+  } else {
+    pendingKeys_.push_back(key);
+  }
+}
+
+void QtCalcWindow::DeliverKey(PendingKey key) {
+  if (key.down) {
+    Deliver("KeyDown", [&] { calculator_.KeyDown(key.code); });
+  } else {
+    Deliver("KeyPress", [&] { calculator_.KeyPress(key.code); });
+  }
+}
+
+void QtCalcWindow::Paste(const QString& text) {
+  if (calculator_.Ended()) return;
+  for (const std::int16_t code : PastedKeys(text.toStdU16String()))
+    pendingKeys_.push_back({.down = false, .code = code});
+  if (!pendingKeys_.empty()) pasteTimer_.start();
+}
+
+void QtCalcWindow::FeedPendingKeys() {
+  // A slice at a time, so that painting, the blink and a close are handled while a long text
+  // goes in.
+  QElapsedTimer slice;
+  slice.start();
+  while (!pendingKeys_.empty() && !calculator_.Ended()) {
+    const PendingKey key = pendingKeys_.front();
+    pendingKeys_.pop_front();
+    DeliverKey(key);
+    if (slice.nsecsElapsed() >= kPasteSliceNs) break;
+  }
+  if (calculator_.Ended()) pendingKeys_.clear();
+  if (pendingKeys_.empty()) pasteTimer_.stop();
+}
+
+void QtCalcWindow::EndPaste() {
+  pendingKeys_.clear();
+  pasteTimer_.stop();
+}
+
+QString QtCalcWindow::ClipboardText(bool primary) {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  if (primary && !clipboard->supportsSelection()) return {};
+  return clipboard->text(primary ? QClipboard::Selection : QClipboard::Clipboard);
+}
+
+void QtCalcWindow::OfferSelection() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard->supportsSelection()) return;
+  if (const std::optional<std::u16string> text = calculator_.View().SelectionText()) {
+    clipboard->setText(QString::fromStdU16String(*text), QClipboard::Selection);
+  }
+}
+
+bool QtCalcWindow::CopySelection() {
+  const std::optional<std::u16string> text = calculator_.View().SelectionText();
+  if (!text) return false;
+  QGuiApplication::clipboard()->setText(QString::fromStdU16String(*text), QClipboard::Clipboard);
+  return true;
+}
+
+bool QtCalcWindow::CopyLastResult() {
+  const std::optional<std::u16string> text = calculator_.View().LastResultText();
+  if (!text || text->empty()) return false;
+  QGuiApplication::clipboard()->setText(QString::fromStdU16String(*text), QClipboard::Clipboard);
+  return true;
+}
+
+QMenu* QtCalcWindow::OpenContextMenu(const QPoint& globalPos) {
+  if (calculator_.Ended()) return nullptr;
+  if (contextMenu_) contextMenu_->close();
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("ContextMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const CalculatorView view = calculator_.View();
+  const std::optional<std::u16string> result = view.LastResultText();
+  const auto item = [&](const QString& text, bool enabled, auto&& action) {
+    QAction* added = menu->addAction(text);
+    added->setEnabled(enabled);
+    connect(added, &QAction::triggered, this, action);
+  };
+  item(QStringLiteral("コピー(&C)"), view.Selection().has_value(),
+       [this] { (void)CopySelection(); });
+  item(QStringLiteral("結果をコピー(&R)"), result && !result->empty(),
+       [this] { (void)CopyLastResult(); });
+  // The text is read again when chosen: the clipboard may have changed meanwhile.
+  item(QStringLiteral("貼り付け(&P)"), !PastedKeys(ClipboardText(false).toStdU16String()).empty(),
+       [this] { Paste(ClipboardText(false)); });
+  menu->addSeparator();
+  item(QStringLiteral("すべて選択(&A)"), true, [this] {
+    Deliver("Select", [this] { calculator_.SelectAll(); });
+    OfferSelection();
+  });
+  contextMenu_ = menu;
+  menu->popup(globalPos);
+  return menu;
+}
+
+void QtCalcWindow::contextMenuEvent(QContextMenuEvent* event) {
+  const QPoint at = event->reason() == QContextMenuEvent::Mouse
+                        ? event->globalPos()
+                        : mapToGlobal(canvas_.CursorBlockRect().bottomLeft());
+  (void)OpenContextMenu(at);
+  event->accept();
+}
+
+void QtCalcWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    event->accept();
+    Paste(ClipboardText(true));
+    return;
+  }
+  if (event->button() != Qt::LeftButton) {
+    // The right button's menu comes as a context menu event.
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  event->accept();
+  // Two clicks select a word, three a logical line, a fourth starts again. Qt delivers the
+  // second as a double click, which comes here too.
+  const QPoint point = event->position().toPoint();
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  const bool again = clicks_ > 0 &&
+                     event->timestamp() - pressTime_ <=
+                         static_cast<std::uint64_t>(hints->mouseDoubleClickInterval()) &&
+                     (point - pressPoint_).manhattanLength() <= hints->startDragDistance();
+  clicks_ = again ? clicks_ % 3 + 1 : 1;
+  pressTime_ = event->timestamp();
+  pressPoint_ = point;
+  pressUnit_ = clicks_ == 1   ? SelectionUnit::Cell
+               : clicks_ == 2 ? SelectionUnit::Word
+                              : SelectionUnit::Line;
+  dragging_ = true;
+  Deliver("Select", [&] {
+    calculator_.SelectDragged(pressUnit_, {point.x(), point.y()}, {point.x(), point.y()});
+  });
+}
+
+void QtCalcWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  const QPoint point = event->position().toPoint();
+  Deliver("Select", [&] {
+    calculator_.SelectDragged(pressUnit_, {pressPoint_.x(), pressPoint_.y()},
+                              {point.x(), point.y()});
+  });
+}
+
+void QtCalcWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !dragging_) return;
+  dragging_ = false;
+  OfferSelection();
 }
 
 }  // namespace kalvoro

@@ -7,10 +7,12 @@ void Board::Allocate(int columns, int rows) {
   bHeight_ = To16(rows);
   board_.assign(static_cast<std::size_t>(CellCount()) + 1, 0);
   locate_ = 0;
+  ++revision_;
   Clear();
 }
 
 void Board::Clear() {
+  resultRow_.reset();
   const int cells = CellCount();
   for (int k = 1; k <= cells; ++k)
     SetCell(k - 1, (k % bWidth_ == 0) ? kLineEndMarker : kBlank);
@@ -26,7 +28,10 @@ std::int16_t Board::Cell(int index) const {
 void Board::SetCell(int index, std::int16_t code) {
   // Element N is no cell: it stays 0.
   if (index < 0 || index >= CellCount()) Raise(ErrorNumber::SubscriptOutOfRange);
-  board_[static_cast<std::size_t>(index)] = code;
+  std::int16_t& cell = board_[static_cast<std::size_t>(index)];
+  if (cell == code) return;
+  cell = code;
+  ++revision_;
 }
 
 void Board::SetLocate(int index) {
@@ -36,6 +41,7 @@ void Board::SetLocate(int index) {
 }
 
 void Board::ScrollRowsUp() {
+  if (resultRow_) SetResultRow(*resultRow_ - 1);
   const int cells = CellCount();
   const int width = bWidth_;
   for (int i = width; i < cells; ++i)
@@ -65,6 +71,11 @@ bool Board::CloseUpAt(int index) {
     SetCell(k - 1, Cell(k));
   SetCell(k - 1, kBlank);
   return true;
+}
+
+void Board::SetResultRow(std::optional<int> row) {
+  if (row && (*row < 0 || *row >= bHeight_)) row.reset();
+  resultRow_ = row;
 }
 
 void Board::SetCellGeometry(int cellWidth, int cellHeight, int textOffsetX, int textOffsetY) {

@@ -422,3 +422,85 @@ TEST(HeadlessSettingsTest, AFileKeptAsideIsNamedOnStderr) {
 
 }  // namespace
 }  // namespace kalvoro
+
+namespace kalvoro {
+namespace {
+
+TEST(HeadlessSelectionTest, SelectCopiesCellsInReadingOrderAndAKeyEndsIt) {
+  const Outcome outcome = RunScript(
+      "type 1234*5\nenter\nselect 1 1 1 4\ncopy\ncopy result\n"
+      "select 1 4 0 2\ncopy\nselect 0 0 12 21\ncopy\ntype 7\ncopy\ncopy result\n");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "\"6170\"\n\"6170\"\n"
+            "\"34*5\\n 6170\"\n"
+            "\"1234*5\\n 6170\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\"\n"
+            "null\n\"6170\"\n");
+}
+
+TEST(HeadlessSelectionTest, PngShowsTheSelectionInverted) {
+  const std::string plain = ::testing::TempDir() + "headless_unselected.png";
+  const std::string selected = ::testing::TempDir() + "headless_selected.png";
+  const Outcome outcome =
+      RunScript("type 12\npng " + plain + "\nselect 0 0 0 0\npng " + selected + "\n");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const QImage before(QString::fromStdString(plain));
+  const QImage after(QString::fromStdString(selected));
+  ASSERT_EQ(before.size(), after.size());
+  for (int y = 0; y < before.height(); ++y) {
+    for (int x = 0; x < before.width(); ++x) {
+      const bool inverted = x < 8 && y < 14;
+      const QRgb expected = inverted ? before.pixel(x, y) ^ 0x00ffffffu : before.pixel(x, y);
+      ASSERT_EQ(after.pixel(x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+TEST(HeadlessSelectionTest, PasteDecodesJsonAndTypesWhatTheWindowWould) {
+  // CR LF, LF and CR are Enter; a tab, an escaped control code and a character beyond the
+  // plane are dropped.
+  const Outcome outcome = RunScript(
+      "paste \"2*3\\r\\n4\\t+5\\n\\u001b\\ud83d\\ude00x=\\\"\\r\"\nscreen\n"
+      "paste \"\\u3042\\/\"\nscreen\n");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::vector<std::string> lines = ScreenLines(outcome.out);
+  ASSERT_EQ(lines.size(), 26U);
+  EXPECT_EQ(lines[0].substr(0, 3), "2*3");
+  EXPECT_EQ(lines[1].substr(0, 2), " 6");
+  EXPECT_EQ(lines[2].substr(0, 3), "4+5");
+  EXPECT_EQ(lines[3].substr(0, 2), " 9");
+  EXPECT_EQ(lines[4].substr(0, 3), "x=\"");
+  EXPECT_EQ(lines[5].substr(0, 9), " SN Error");
+  EXPECT_EQ(lines[13 + 6].substr(0, 4), "あ/");
+}
+
+TEST(HeadlessSelectionTest, BadSelectionCommandsNameTheirLine) {
+  const std::string select =
+      "kalvoro-headless: line 1: 'select' needs two cells on the grid: select ROW COL ROW COL\n";
+  const std::string paste =
+      "kalvoro-headless: line 1: 'paste' needs a JSON string: paste \"TEXT\"\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"select\n", select},
+      {"select 0 0 0\n", select},
+      {"select 0 0 0 0 0\n", select},
+      {"select 0 0 13 0\n", select},  // 13 rows: 0 to 12
+      {"select 0 22 0 0\n", select},
+      {"select -1 0 0 0\n", select},
+      {"copy all\n", "kalvoro-headless: line 1: 'copy' takes nothing or 'result'\n"},
+      {"paste\n", paste},
+      {"paste 1+2\n", paste},
+      {"paste \"1+2\n", paste},
+      {"paste \"a\"b\"\n", paste},
+      {"paste \"\\q\"\n", paste},
+      {"paste \"\\u12\"\n", paste},
+      {"paste \"a\tb\"\n", paste},  // a raw control character
+  };
+  for (const auto& [script, message] : cases) {
+    const Outcome outcome = RunScript(script);
+    EXPECT_EQ(outcome.status, 2) << script;
+    EXPECT_EQ(outcome.err, message) << script;
+  }
+}
+
+}  // namespace
+}  // namespace kalvoro

@@ -68,6 +68,10 @@ class FakeWindowHost : public WindowHost {
     Log(std::string("SetCursorBlockVisible ") + (visible ? "true" : "false"));
     cursorVisible = visible;
   }
+  void SetSelectionBlocks(std::span<const PixelRect> blocks) override {
+    Log("SetSelectionBlocks x" + std::to_string(blocks.size()));
+    selectionBlocks.assign(blocks.begin(), blocks.end());
+  }
 
   // WindowFrame: a frameless window at 15 twips a pixel; a size change notifies at once, as a
   // shown window does.
@@ -176,6 +180,7 @@ class FakeWindowHost : public WindowHost {
   int cursorLeft = 0;
   int cursorTop = 0;
   bool cursorVisible = true;
+  std::vector<PixelRect> selectionBlocks;
   bool timerEnabled = true;
   int yields = 0;
   // The queued events a yield runs.

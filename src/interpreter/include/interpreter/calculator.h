@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "calc/evaluator.h"
@@ -20,6 +21,7 @@
 #include "screen/calc_window.h"
 #include "screen/cursor.h"
 #include "screen/editing_keys.h"
+#include "screen/selection.h"
 #include "screen/window_host.h"
 #include "state/mod_state.h"
 #include "state/settings_store.h"
@@ -56,6 +58,14 @@ class Calculator {
   // How the last read of the settings file went, for the host to report.
   const LoadedSettings& LastSettingsLoad() const { return window_.LastSettingsLoad(); }
 
+  // The selection: cells shown inverted, apart from the board and the cursor. It ends when the
+  // board changes and when a key reaches the key handlers, modifier keys and the Menu key
+  // excepted. A range is clamped onto the grid; nothing ends the selection.
+  void Select(std::optional<CellRange> range);
+  // What a mouse press at `anchor` dragged to `point` (client pixels) selects.
+  void SelectDragged(SelectionUnit unit, ClientPoint anchor, ClientPoint point);
+  void SelectAll();
+
   // Evaluates a text as a statement's expression would (depth 1) and closes its trace, so the
   // next evaluation counts from 1 again. Nothing is printed or stored.
   [[nodiscard]] Value Evaluate(std::u16string_view text);
@@ -74,6 +84,8 @@ class Calculator {
   // Runs one of the window's events and tells the hosts what it changed.
   template <typename Event>
   void Handle(Event&& event);
+  void EndSelection();
+  void EndSelectionIfBoardChanged();
 
   MemorySettingsStore ownSettings_;  // used when no store is given
   WindowHost& host_;
@@ -89,6 +101,8 @@ class Calculator {
   ResultOutput resultOutput_;
   StatementRunner statements_;
   KeyDispatch keyDispatch_;
+  std::optional<CellRange> selection_;
+  std::uint64_t selectedRevision_ = 0;  // the board's revision when the selection was made
 };
 
 }  // namespace kalvoro

@@ -15,6 +15,7 @@
 #include "screen/board_grid.h"
 #include "screen/calc_window.h"
 #include "screen/cursor.h"
+#include "screen/selection.h"
 #include "screen/window_host.h"
 #include "state/mod_state.h"
 
@@ -62,6 +63,14 @@ class CalculatorView {
   int CursorLeft() const { return cursor_.BlockLeft(); }
   int CursorTop() const { return cursor_.BlockTop(); }
 
+  // The selected cells, nothing when none are; the text a copy of them gives.
+  const std::optional<CellRange>& Selection() const { return selection_; }
+  std::optional<std::u16string> SelectionText() const;
+  // The last result as its rows show it now, from the row it was printed on to the end of that
+  // logical line, without the blanks around it; nothing once no result row is left (after a
+  // failed statement, a clear screen, a new grid, or when it has scrolled away).
+  std::optional<std::u16string> LastResultText() const;
+
   // What the window reports of itself.
   int ClientWidth() const { return window_.ClientWidth(); }
   int ClientHeight() const { return window_.ClientHeight(); }
@@ -71,7 +80,8 @@ class CalculatorView {
   friend class Calculator;
   CalculatorView(const Board& board, const frmCalc& form, const modCursor& cursor,
                  const modState& variables, const EvaluationTrace& trace, const watch& debugWindow,
-                 const ResultOutput& output, const WindowFrame& window)
+                 const ResultOutput& output, const WindowFrame& window,
+                 const std::optional<CellRange>& selection)
       : board_(board),
         form_(form),
         cursor_(cursor),
@@ -79,7 +89,8 @@ class CalculatorView {
         trace_(trace),
         debugWindow_(debugWindow),
         output_(output),
-        window_(window) {}
+        window_(window),
+        selection_(selection) {}
 
   const Board& board_;
   const frmCalc& form_;
@@ -89,6 +100,7 @@ class CalculatorView {
   const watch& debugWindow_;
   const ResultOutput& output_;
   const WindowFrame& window_;
+  const std::optional<CellRange>& selection_;
 };
 
 }  // namespace kalvoro

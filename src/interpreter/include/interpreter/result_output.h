@@ -28,8 +28,11 @@ class ResultOutput {
   // The last expression's value as printed (its whole part outside decimal), Null after a
   // failure.
   const Value& ResultValue() const { return resultValue_; }
-  // A key that failed leaves no answer to continue from.
-  void ForgetResult() { resultValue_ = Value::Null(); }
+  // A key that failed leaves no answer to continue from, and no result row to copy.
+  void ForgetResult() {
+    resultValue_ = Value::Null();
+    screen_.cells.SetResultRow(std::nullopt);
+  }
   // The last assignment's right side.
   const Value& AssignedValue() const { return assignedValue_; }
 

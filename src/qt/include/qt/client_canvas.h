@@ -1,6 +1,7 @@
 // The calculator window's client area as Qt draws it: a persistent client image that all cell
-// drawing goes into, and the elements drawn above it (the two border lines and the inverting
-// cursor block). The window and the headless host share it, so a picture of either is the same.
+// drawing goes into, and the elements drawn above it (the two border lines, the inverted
+// selection and the inverting cursor block). The window and the headless host share it, so a
+// picture of either is the same.
 //
 // Coordinates are client pixels; the image is in device pixels, a client pixel being
 // `devicePixelRatio` of them, whole or not. Client x maps to device round(x * ratio), so cells
@@ -20,6 +21,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "qt/glyph_cache.h"
 #include "screen/window_host.h"
@@ -73,6 +75,10 @@ class ClientCanvas {
   void SetCursorBlockVisible(bool visible);
   bool CursorBlockVisible() const;
   QRect CursorBlockRect() const;
+  // The selection's blocks, which do not overlap; they invert what lies under them, lines
+  // included, and the cursor block inverts them again.
+  void SetSelectionBlocks(std::span<const PixelRect> blocks);
+  const std::vector<QRect>& SelectionBlocks() const;
 
   // Called with the client rectangle that changed, image or overlay, so a window can repaint
   // just that part.

@@ -64,6 +64,9 @@ class HeadlessWindowHost : public WindowHost {
   void SetCursorBlockSize(int width, int height) override;
   void MoveCursorBlock(int left, int top) override { canvas_.MoveCursorBlock(left, top); }
   void SetCursorBlockVisible(bool visible) override { canvas_.SetCursorBlockVisible(visible); }
+  void SetSelectionBlocks(std::span<const PixelRect> blocks) override {
+    canvas_.SetSelectionBlocks(blocks);
+  }
   void SetTimerEnabled(bool enabled) override { timerEnabled_ = enabled; }
   // Nothing is ever queued: a script delivers one event at a time.
   void YieldToPendingEvents() override {}

@@ -4,6 +4,8 @@
 // closing. While the last save failed its title says so, and a close whose save fails asks first.
 #pragma once
 
+#include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
@@ -11,6 +13,10 @@
 #include <QTimer>
 #include <QWidget>
 
+class QMenu;
+
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +26,7 @@
 #include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
 #include "qt/qt_debug_window.h"
+#include "screen/selection.h"
 #include "screen/window_host.h"
 #include "state/observed_settings_store.h"
 #include "state/settings_store.h"
@@ -64,6 +71,19 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // change of place, once the event that made it is over, and before the window is shown.
   void KeepOnScreen();
 
+  // --- Selection, copy and paste. ---
+  // Hands a text to the key path as typed keys, slice by slice between other events, after a
+  // paste still going and the keys typed meanwhile.
+  void Paste(const QString& text);
+  // Whether pasted keys, or keys typed behind them, are still waiting.
+  bool Pasting() const { return !pendingKeys_.empty(); }
+  // The selection to the clipboard; false when nothing is selected.
+  bool CopySelection();
+  // The last result row to the clipboard; false when there is none.
+  bool CopyLastResult();
+  // Opens the context menu at a point on the screen; the menu, open until an item is chosen.
+  QMenu* OpenContextMenu(const QPoint& globalPos);
+
   // WindowHost
   void SetTitle(const std::u16string& title) override;
   int ClientWidth() const override { return width(); }
@@ -86,6 +106,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void SetCursorBlockSize(int width, int height) override;
   void MoveCursorBlock(int left, int top) override;
   void SetCursorBlockVisible(bool visible) override;
+  void SetSelectionBlocks(std::span<const PixelRect> blocks) override;
   void SetTimerEnabled(bool enabled) override;
   void YieldToPendingEvents() override;
   InputMethodStatus GetInputMethodStatus() const override;
@@ -103,6 +124,10 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   // Tab is a character here, not a move to another control.
   bool focusNextPrevChild(bool next) override;
 
@@ -128,6 +153,23 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void ShowTitle();
   // After a failed closing save: whether to close all the same.
   bool AskToCloseWithoutSaving();
+
+  // A key on its way to the calculator: a key-down or a key-press code.
+  struct PendingKey {
+    bool down;
+    std::int16_t code;
+  };
+  // The menu keys, and Ctrl+C while a selection is shown; true when the key was one of them.
+  bool SelectionKey(const QKeyEvent& event);
+  // Delivers a key now, or queues it behind a paste that is going on.
+  void HandKey(PendingKey key);
+  void DeliverKey(PendingKey key);
+  // One slice of a paste: keys until the queue is empty or the slice's time is up.
+  void FeedPendingKeys();
+  void EndPaste();
+  // Whatever is selected also goes to the primary selection, where the system has one.
+  void OfferSelection();
+  static QString ClipboardText(bool primary);
 
   MemorySettingsStore ownSettings_;  // used when no store is given
   ObservedSettingsStore observedSettings_;
@@ -155,6 +197,17 @@ class QtCalcWindow : public QWidget, public WindowHost {
   std::vector<QRect> pendingRepaint_;
   bool repaintMerged_ = false;  // the pending changes are one rectangle around them all
   QRegion lastRepaintRequest_;
+  // The keys of a paste, and those typed while it goes on, in order.
+  std::deque<PendingKey> pendingKeys_;
+  QTimer pasteTimer_;
+  // A press with the left button: how many clicks in a row, where and when, and whether a drag
+  // is selecting.
+  int clicks_ = 0;
+  QPoint pressPoint_;
+  std::uint64_t pressTime_ = 0;
+  SelectionUnit pressUnit_ = SelectionUnit::Cell;
+  bool dragging_ = false;
+  QPointer<QMenu> contextMenu_;
 };
 
 }  // namespace kalvoro

@@ -62,6 +62,15 @@ class Board {
   std::int16_t ResultShown() const { return resultShown_; }  // 0 false, -1 true
   void SetResultShown(bool shown) { resultShown_ = shown ? -1 : 0; }
 
+  // The row the last result was printed on. It moves up with the rows and is gone once it
+  // scrolls off the top, when the grid is cleared or rebuilt, or when set to nothing.
+  std::optional<int> ResultRow() const { return resultRow_; }
+  void SetResultRow(std::optional<int> row);
+
+  // Counts changes of the cells and the grid, so that whoever keeps something about them (a
+  // selection) can tell that they changed.
+  std::uint64_t Revision() const { return revision_; }
+
   // Nothing while the board is whole; else which rule is broken.
   [[nodiscard]] std::optional<std::string> InvariantViolation() const;
 
@@ -75,6 +84,8 @@ class Board {
   std::int16_t textOffsetX_ = 0;
   std::int16_t textOffsetY_ = 0;
   std::int16_t resultShown_ = 0;
+  std::optional<int> resultRow_;
+  std::uint64_t revision_ = 0;
 };
 
 // Narrows index arithmetic to 16 bits; a result beyond them is Overflow.

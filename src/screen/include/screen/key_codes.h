@@ -15,6 +15,9 @@ constexpr std::int16_t kEscapeChar = 27;
 enum VirtualKey : std::int16_t {
   kKeyBackspace = 8,
   kKeyEnter = 13,
+  kKeyShift = 16,
+  kKeyControl = 17,
+  kKeyAlt = 18,
   kKeyEscape = 27,
   kKeyLeft = 37,
   kKeyUp = 38,
@@ -22,6 +25,9 @@ enum VirtualKey : std::int16_t {
   kKeyDown = 40,
   kKeyInsert = 45,
   kKeyDelete = 46,
+  kKeyLeftWindows = 91,
+  kKeyRightWindows = 92,
+  kKeyApplications = 93,  // the Menu key
 };
 
 }  // namespace kalvoro

@@ -56,7 +56,7 @@ struct GridSize {
 // starts black. Drawing is by cell, never by pixel, so a host may keep the image at any scale or
 // size: cells beyond its image are simply not kept.
 //
-// A later selection drawn over cells belongs with the overlays below, as the cursor block does;
+// The selection drawn over cells belongs with the overlays below, as the cursor block does;
 // drawing only the cells that changed needs nothing new, as any run or cell may be drawn alone.
 class CellCanvas {
  public:
@@ -93,8 +93,19 @@ struct BorderLines {
   friend bool operator==(const BorderLines&, const BorderLines&) = default;
 };
 
+// A rectangle in client pixels.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
 // Line1, Line2 and Shape1, the cursor block. The lines show once placed. The block starts
 // visible, 0 x 0 pixels at (0, 0); while visible it inverts the pixels under it, lines included.
+// The selection's blocks invert the pixels under them too, beneath the cursor block, which
+// inverts them again.
 class WindowOverlays {
  public:
   virtual ~WindowOverlays() = default;
@@ -104,6 +115,9 @@ class WindowOverlays {
   // The block's top-left in client pixels.
   virtual void MoveCursorBlock(int left, int top) = 0;
   virtual void SetCursorBlockVisible(bool visible) = 0;
+  // The selected cells as blocks that do not overlap; none when nothing is selected. Called
+  // only when the selection changes.
+  virtual void SetSelectionBlocks(std::span<const PixelRect> blocks) = 0;
 };
 
 // --- The window itself: title, sizes, place and state. ---
