@@ -16,13 +16,21 @@ void HeadlessWindowHost::SetClientSize(int width, int height) {
 }
 
 void HeadlessWindowHost::SetOuterWidthTwips(int twips) {
-  SetClientSize(std::clamp(twips / kTwipsPerPixel, 0, kMaxClientSide), clientHeight_);
+  SetClientSize(std::clamp(twips / kTwipsPerPixel, minimumClientWidth_, kMaxClientSide),
+                clientHeight_);
   if (resizeHandler_) resizeHandler_();
 }
 
 void HeadlessWindowHost::SetOuterHeightTwips(int twips) {
-  SetClientSize(clientWidth_, std::clamp(twips / kTwipsPerPixel, 0, kMaxClientSide));
+  SetClientSize(clientWidth_,
+                std::clamp(twips / kTwipsPerPixel, minimumClientHeight_, kMaxClientSide));
   if (resizeHandler_) resizeHandler_();
+}
+
+void HeadlessWindowHost::SetCellGeometry(const CellGeometry& geometry) {
+  canvas_.SetCellGeometry(geometry);
+  minimumClientWidth_ = std::max(geometry.width, 0);
+  minimumClientHeight_ = std::max(geometry.height, 0);
 }
 
 void HeadlessWindowHost::SetCursorBlockSize(int width, int height) {
