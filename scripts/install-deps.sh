@@ -8,8 +8,8 @@ packages=(
   cmake g++ make qt6-base-dev libgl-dev libxcb1-dev fonts-ipafont-gothic
   # tests and benchmarks
   libgtest-dev googletest libbenchmark-dev python3
-  # the real window under an X server of its own
-  xvfb xdotool
+  # the real window under an X server of its own, with and without a window manager
+  xvfb xdotool openbox wmctrl
   # format and static checks
   clang-format-14 clang-tidy-14
   # fuzzing
