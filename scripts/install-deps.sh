@@ -10,8 +10,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev python3
   # failing system calls for the settings store's tests
   strace
-  # the real window under an X server of its own
-  xvfb xdotool xclip
+  # the real window under an X server of its own, with and without a window manager
+  xvfb xdotool xclip openbox wmctrl
   # the window read over AT-SPI, on a D-Bus session of its own
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # format and static checks

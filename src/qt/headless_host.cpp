@@ -16,11 +16,13 @@ void HeadlessWindowHost::SetClientSize(int width, int height) {
 }
 
 void HeadlessWindowHost::SetOuterWidthTwips(int twips) {
-  ResizeFromInside(std::clamp(twips / kTwipsPerPixel, 0, kMaxClientSide), clientHeight_);
+  ResizeFromInside(std::clamp(twips / kTwipsPerPixel, minimumClientWidth_, kMaxClientSide),
+                   clientHeight_);
 }
 
 void HeadlessWindowHost::SetOuterHeightTwips(int twips) {
-  ResizeFromInside(clientWidth_, std::clamp(twips / kTwipsPerPixel, 0, kMaxClientSide));
+  ResizeFromInside(clientWidth_,
+                   std::clamp(twips / kTwipsPerPixel, minimumClientHeight_, kMaxClientSide));
 }
 
 void HeadlessWindowHost::ResizeFromInside(int width, int height) {
@@ -28,6 +30,12 @@ void HeadlessWindowHost::ResizeFromInside(int width, int height) {
   if (width == clientWidth_ && height == clientHeight_) return;
   SetClientSize(width, height);
   if (resizeHandler_) resizeHandler_();
+}
+
+void HeadlessWindowHost::SetCellGeometry(const CellGeometry& geometry) {
+  canvas_.SetCellGeometry(geometry);
+  minimumClientWidth_ = std::max(geometry.width, 0);
+  minimumClientHeight_ = std::max(geometry.height, 0);
 }
 
 void HeadlessWindowHost::SetCursorBlockSize(int width, int height) {

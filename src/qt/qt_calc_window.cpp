@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleHints>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,12 @@ constexpr std::size_t kMaxRepaintRects = 16;
 constexpr char16_t kSaveFailedSuffix[] = u" - 保存できません";
 // A paste hands over keys for this long at most before the window handles its other events.
 constexpr qint64 kPasteSliceNs = 5'000'000;
+constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+constexpr Qt::WindowStates kNotNormalStates = kLargeStates | Qt::WindowMinimized;
+// How long the way back to the normal window may go quiet before the window asks for its normal
+// size and place itself: a window manager usually restores them, and a request of the window's
+// own while it is still at it would be placed by the frame of the large state.
+constexpr int kRestoreQuietMs = 1000;
 
 double LogicalDpi() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -78,6 +85,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
       canvas_(DevicePixelRatio()),
       timer1_(this),
       saveTimer_(this),
+      restoreTimer_(this),
       debugWindow_(logicalDpi_),
       calculator_(*this, debugWindow_, observedSettings_) {
   AccessibleScreen::Install();
@@ -114,6 +122,11 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   pasteTimer_.setObjectName(QStringLiteral("Paste"));
   pasteTimer_.setInterval(0);
   connect(&pasteTimer_, &QTimer::timeout, this, [this] { FeedPendingKeys(); });
+  restoreTimer_.setSingleShot(true);
+  restoreTimer_.setInterval(kRestoreQuietMs);
+  connect(&restoreTimer_, &QTimer::timeout, this, [this] {
+    if (restorePending_ && !(windowState() & kNotNormalStates)) EndRestore();
+  });
   // The desktop session may end the program without closing the window, and so may a quit from
   // elsewhere in the application: the settings are saved all the same.
 #if QT_CONFIG(sessionmanager)
@@ -124,6 +137,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   });
 
   Deliver("Load", [this] { calculator_.Load(); });
+  NoteNormalGeometry();
   const std::string notice = calculator_.LastSettingsLoad().FirstRunNotice();
   if (!notice.empty()) std::fprintf(stderr, "kalvoro: %s\n", notice.c_str());
 }
@@ -168,25 +182,40 @@ int QtCalcWindow::Twips(int pixels) const {
 
 void QtCalcWindow::ResizeClient(int width, int height) {
   const QSize before = size();
-  resize(std::clamp(width, 1, kMaxClientSide), std::clamp(height, 1, kMaxClientSide));
+  // Never below the minimum: one cell, once the cell size is known.
+  resize(std::clamp(width, std::max(minimumWidth(), 1), kMaxClientSide),
+         std::clamp(height, std::max(minimumHeight(), 1), kMaxClientSide));
   // A shown window has had its resize event by now; a hidden one gets it only when shown, but
   // the settings file sizes the window while it loads, before that.
   if (!isVisible() && size() != before) ClientSizeChanged();
+  NoteNormalGeometry();
 }
 
 void QtCalcWindow::AdoptFrame() {
   if (frameKnown_ || !isVisible()) return;
-  const QSize frame = frameGeometry().size() - size();
+  const QRect outer = frameGeometry();
+  const QRect client = geometry();
+  const QSize frame = outer.size() - client.size();
   if (frame.isNull()) return;
   frameKnown_ = true;
-  if (const std::optional<QSize> outer = std::exchange(outerBeforeFrame_, std::nullopt)) {
-    ResizeClient(outer->width() - frame.width(), outer->height() - frame.height());
+  frameMargins_ = QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                           outer.right() - client.right(), outer.bottom() - client.bottom());
+  if (const std::optional<QSize> asked = std::exchange(outerBeforeFrame_, std::nullopt)) {
+    ResizeClient(asked->width() - frame.width(), asked->height() - frame.height());
   }
+  NoteNormalGeometry();
+  // The place was checked with no frame; the title bar may stick out of the screen now.
+  CheckPlaceLater();
 }
 
 void QtCalcWindow::MoveFrame(int left, int top) {
   // A window's pos() is its frame's top-left.
   move(left, top);
+  NoteNormalGeometry();
+  CheckPlaceLater();
+}
+
+void QtCalcWindow::CheckPlaceLater() {
   if (!placeCheckPending_) {
     placeCheckPending_ = true;
     QMetaObject::invokeMethod(this, &QtCalcWindow::KeepOnScreen, Qt::QueuedConnection);
@@ -196,29 +225,106 @@ void QtCalcWindow::MoveFrame(int left, int top) {
 void QtCalcWindow::KeepOnScreen() {
   if (!placeCheckPending_) return;
   placeCheckPending_ = false;
-  const QRect frame = frameGeometry();
-  const QScreen* nearest = nullptr;
-  double nearestDistance = 0;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect area = screen->availableGeometry();
-    if (area.intersects(frame)) return;
-    const double dx = std::max({0, area.left() - frame.right(), frame.left() - area.right()});
-    const double dy = std::max({0, area.top() - frame.bottom(), frame.top() - area.bottom()});
-    const double distance = dx * dx + dy * dy;
-    if (!nearest || distance < nearestDistance) {
-      nearest = screen;
+  // A minimised window may be parked anywhere; a large one is on its way back.
+  if (!ShowsNormalGeometry()) return;
+  std::vector<QRect> areas;
+  for (const QScreen* screen : QGuiApplication::screens())
+    areas.push_back(screen->availableGeometry());
+  const QRect frame = OuterGeometry();
+  const QPoint place = PlaceOnNearestArea(frame, areas);
+  if (place != frame.topLeft()) move(place);
+  NoteNormalGeometry();
+}
+
+QPoint QtCalcWindow::PlaceOnNearestArea(const QRect& frame, std::span<const QRect> areas) {
+  const QRect* nearest = nullptr;
+  long long nearestOverlap = 0;
+  long long nearestDistance = 0;
+  for (const QRect& area : areas) {
+    const QRect overlap = area & frame;
+    const long long overlapArea = overlap.isEmpty() ? 0 : 1LL * overlap.width() * overlap.height();
+    const long long dx = std::max({0, area.left() - frame.right(), frame.left() - area.right()});
+    const long long dy = std::max({0, area.top() - frame.bottom(), frame.top() - area.bottom()});
+    const long long distance = dx * dx + dy * dy;
+    if (!nearest || overlapArea > nearestOverlap ||
+        (overlapArea == 0 && nearestOverlap == 0 && distance < nearestDistance)) {
+      nearest = &area;
+      nearestOverlap = overlapArea;
       nearestDistance = distance;
     }
   }
-  if (!nearest) return;
-  // Wholly inside the screen along each side it fits; along one it does not, at the screen's
-  // start, so the title bar stays within reach.
-  const QRect area = nearest->availableGeometry();
+  if (!nearest) return frame.topLeft();
   const auto place = [](int at, int size, int start, int length) {
     return size <= length ? std::clamp(at, start, start + length - size) : start;
   };
-  move(place(frame.left(), frame.width(), area.left(), area.width()),
-       place(frame.top(), frame.height(), area.top(), area.height()));
+  return {place(frame.left(), frame.width(), nearest->left(), nearest->width()),
+          place(frame.top(), frame.height(), nearest->top(), nearest->height())};
+}
+
+bool QtCalcWindow::ShowsNormalGeometry() const {
+  return !restorePending_ && !(windowState() & kNotNormalStates);
+}
+
+QRect QtCalcWindow::OuterGeometry() const {
+  return frameKnown_ ? geometry().marginsAdded(frameMargins_) : frameGeometry();
+}
+
+QRect QtCalcWindow::NormalFrame() const {
+  return ShowsNormalGeometry() ? OuterGeometry() : normalFrame_;
+}
+
+void QtCalcWindow::NoteNormalGeometry() {
+  if (!ShowsNormalGeometry()) return;
+  normalFrame_ = OuterGeometry();
+  normalClient_ = geometry();
+}
+
+void QtCalcWindow::SettleLater() {
+  if (settleQueued_) return;
+  settleQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        settleQueued_ = false;
+        NoteNormalGeometry();
+      },
+      Qt::QueuedConnection);
+}
+
+void QtCalcWindow::UndoMaximise() {
+  restorePending_ = true;
+  systemLarge_ = true;
+  setWindowState(windowState() & ~kLargeStates);
+  restoreTimer_.start();
+}
+
+void QtCalcWindow::FollowRestore() {
+  if (!restorePending_ || (windowState() & kNotNormalStates)) return;
+  // Only once the window system has left the large state too: until then it may still send the
+  // large size.
+  if (!systemLarge_ && geometry() == normalClient_) {
+    EndRestore();
+  } else {
+    restoreTimer_.start();  // still on its way
+  }
+}
+
+bool QtCalcWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The native window hears of a state from the window system alone; the widget's own state
+  // also follows what the window asks for itself.
+  if (watched == windowHandle() && event->type() == QEvent::WindowStateChange &&
+      event->spontaneous()) {
+    systemLarge_ = (windowHandle()->windowStates() & kLargeStates) != 0;
+    if (!systemLarge_) FollowRestore();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void QtCalcWindow::EndRestore() {
+  restoreTimer_.stop();
+  restorePending_ = false;
+  if (geometry() != normalClient_) setGeometry(normalClient_);
+  ClientSizeChanged();
 }
 
 void QtCalcWindow::Repaint(const QRect& rect) {
@@ -278,6 +384,14 @@ void QtCalcWindow::SettingsWritten(const SettingsWriteResult& result) {
   ShowTitle();
 }
 
+int QtCalcWindow::ClientWidth() const {
+  return ShowsNormalGeometry() ? width() : normalClient_.width();
+}
+
+int QtCalcWindow::ClientHeight() const {
+  return ShowsNormalGeometry() ? height() : normalClient_.height();
+}
+
 WindowState QtCalcWindow::GetWindowState() const {
   const Qt::WindowStates states = windowState();
   if (states & Qt::WindowMinimized) return WindowState::Minimized;
@@ -296,45 +410,47 @@ void QtCalcWindow::SetWindowState(WindowState state) {
 }
 
 int QtCalcWindow::OuterWidthTwips() const {
-  return Twips(frameGeometry().width());
+  return Twips(NormalFrame().width());
 }
 
 int QtCalcWindow::OuterHeightTwips() const {
-  return Twips(frameGeometry().height());
+  return Twips(NormalFrame().height());
 }
 
 int QtCalcWindow::LeftTwips() const {
-  return Twips(frameGeometry().left());
+  return Twips(NormalFrame().left());
 }
 
 int QtCalcWindow::TopTwips() const {
-  return Twips(frameGeometry().top());
+  return Twips(NormalFrame().top());
 }
 
-// The frame is what frameGeometry() adds to the client: nothing before the window was first
-// shown, the last known frame after.
+// The frame is what OuterGeometry() adds to the client: nothing before the window was first
+// framed, the frame found then after.
 void QtCalcWindow::SetOuterWidthTwips(int twips) {
-  const QRect frame = frameGeometry();
+  const QRect frame = OuterGeometry();
   if (!frameKnown_) outerBeforeFrame_ = QSize(Pixels(twips), frame.height());
   ResizeClient(Pixels(twips) - (frame.width() - width()), height());
 }
 
 void QtCalcWindow::SetOuterHeightTwips(int twips) {
-  const QRect frame = frameGeometry();
+  const QRect frame = OuterGeometry();
   if (!frameKnown_) outerBeforeFrame_ = QSize(frame.width(), Pixels(twips));
   ResizeClient(width(), Pixels(twips) - (frame.height() - height()));
 }
 
 void QtCalcWindow::SetLeftTwips(int twips) {
-  MoveFrame(Pixels(twips), frameGeometry().top());
+  MoveFrame(Pixels(twips), OuterGeometry().top());
 }
 
 void QtCalcWindow::SetTopTwips(int twips) {
-  MoveFrame(frameGeometry().left(), Pixels(twips));
+  MoveFrame(OuterGeometry().left(), Pixels(twips));
 }
 
 void QtCalcWindow::SetCellGeometry(const CellGeometry& geometry) {
   canvas_.SetCellGeometry(geometry);
+  // The grid needs one whole cell at least.
+  setMinimumSize(std::max(geometry.width, 1), std::max(geometry.height, 1));
 }
 
 void QtCalcWindow::DrawCells(CellPosition first, std::span<const std::int16_t> codes) {
@@ -426,6 +542,18 @@ QVariant QtCalcWindow::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void QtCalcWindow::paintEvent(QPaintEvent* event) {
+  // Once the window is painted the window manager has framed it, though neither its place nor
+  // its size may have changed to say so.
+  if (!frameKnown_ && !frameCheckQueued_) {
+    frameCheckQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          frameCheckQueued_ = false;
+          AdoptFrame();
+        },
+        Qt::QueuedConnection);
+  }
   QPainter painter(this);
   for (const QRect& rect : event->region())
     canvas_.Paint(painter, rect);
@@ -434,17 +562,38 @@ void QtCalcWindow::paintEvent(QPaintEvent* event) {
 void QtCalcWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   AdoptFrame();
-  ClientSizeChanged();
+  if (ShowsNormalGeometry()) {
+    ClientSizeChanged();
+  } else {
+    // A large size never reaches the calculator; the image keeps what it holds meanwhile, and
+    // the way back ends with a Resize of its own.
+    FitCanvas();
+    FollowRestore();
+  }
+  // Only after the Resize, which yields: what it runs may say that this size is a maximise.
+  SettleLater();
 }
 
 void QtCalcWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   AdoptFrame();
+  SettleLater();
+  FollowRestore();
+}
+
+void QtCalcWindow::setVisible(bool visible) {
+  // Before the native window exists: its first place is then the frame's, whatever the frame
+  // turns out to be. A move once it exists places the client, by a frame not yet known.
+  if (visible) KeepOnScreen();
+  QWidget::setVisible(visible);
 }
 
 void QtCalcWindow::showEvent(QShowEvent* event) {
-  KeepOnScreen();
   QWidget::showEvent(event);
+  if (QWindow* native = windowHandle(); native && !watchingNativeWindow_) {
+    native->installEventFilter(this);
+    watchingNativeWindow_ = true;
+  }
   AdoptFrame();
   // The frame may come only once the system has put the window up.
   if (!frameKnown_) {
@@ -457,7 +606,12 @@ void QtCalcWindow::showEvent(QShowEvent* event) {
 
 void QtCalcWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange) ClientSizeChanged();
+  if (event->type() != QEvent::WindowStateChange) return;
+  if (windowState() & kLargeStates) {
+    UndoMaximise();
+  } else if (!restorePending_) {
+    ClientSizeChanged();
+  }
 }
 
 void QtCalcWindow::keyPressEvent(QKeyEvent* event) {

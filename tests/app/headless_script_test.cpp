@@ -339,6 +339,26 @@ TEST(HeadlessSettingsTest, AStoredSizeResizesOnlyWhenItDiffers) {
   }
 }
 
+TEST(HeadlessSettingsTest, StoredSizesBelowOneCellAreRaisedToItButResizeIsTakenAsGiven) {
+  for (const int twips : {1, 0, -600}) {
+    SCOPED_TRACE(twips);
+    RecordingSettingsStore store;
+    store.file = StoredFile({twips, twips, 100, 200}, Radix::Decimal);
+    const Outcome outcome = RunWithSettings("state\nresize 1 1\nstate\n", store);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::size_t resized = outcome.out.find('\n');
+    ASSERT_NE(resized, std::string::npos);
+    const std::string loaded = outcome.out.substr(0, resized);
+    for (const char* field :
+         {"\"bWidth\":1,\"bHeight\":1,", "\"clientWidth\":8,", "\"clientHeight\":14,"}) {
+      EXPECT_NE(loaded.find(field), std::string::npos) << field;
+    }
+    // A window system may give less than the minimum; the runner stands for it.
+    EXPECT_NE(outcome.out.find("\"clientWidth\":1,\"clientHeight\":1,", resized),
+              std::string::npos);
+  }
+}
+
 TEST(HeadlessSettingsTest, ExitWritesOnceAndResetFreesTheUserVariables) {
   RecordingSettingsStore store;
   const Outcome outcome = RunWithSettings(

@@ -59,8 +59,8 @@ Harness = rw.Run
 
 
 class ClipboardRun(Harness):
-    def __init__(self, *args):
-        super().__init__(*args)
+    def __init__(self, *args, **options):
+        super().__init__(*args, **options)
         self.menus = set()  # the context menus' windows, which may be mapped
 
     # --- X side ---

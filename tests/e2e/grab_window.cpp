@@ -6,6 +6,11 @@
 //   digest FILE          a PNG picture's pixels
 //     both answer "ok WIDTH HEIGHT DIGEST" (a digest of the RGB pixels alone, so pictures
 //     written by different programs compare equal exactly when their pixels do), else "error"
+//   window WINDOW-ID     "ok X Y WIDTH HEIGHT LEFT RIGHT TOP BOTTOM ATOM...": the window's place
+//                        on the screen and size, the frame a window manager put around it
+//                        (_NET_FRAME_EXTENTS, zeros without one) and its _NET_WM_STATE atoms
+//   close WINDOW-ID      asks the window to close, as a window manager's close button does;
+//                        answers "ok"
 //   events               what happened on the display since the last "events", one line each,
 //                        then "end":
 //     map WINDOW-ID TITLE                 a top-level window was mapped
@@ -80,6 +85,9 @@ class DisplayWatch : public QAbstractNativeEventFilter {
         root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
         netWmState_(Atom(connection, "_NET_WM_STATE")),
         netWmName_(Atom(connection, "_NET_WM_NAME")),
+        netFrameExtents_(Atom(connection, "_NET_FRAME_EXTENTS")),
+        wmProtocols_(Atom(connection, "WM_PROTOCOLS")),
+        wmDeleteWindow_(Atom(connection, "WM_DELETE_WINDOW")),
         utf8String_(Atom(connection, "UTF8_STRING")) {}
 
   // Adds the root's children to what this client hears of, keeping what Qt asked for.
@@ -103,6 +111,39 @@ class DisplayWatch : public QAbstractNativeEventFilter {
   }
 
   std::vector<std::string> TakeEvents() { return std::exchange(events_, {}); }
+
+  void Close(xcb_window_t window) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = wmProtocols_;
+    message.data.data32[0] = wmDeleteWindow_;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+  }
+
+  // The "window" answer, or an empty text when the window is gone.
+  std::string Describe(xcb_window_t window) {
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+    std::ostringstream line;
+    if (geometry != nullptr && place != nullptr) {
+      line << "ok " << place->dst_x << ' ' << place->dst_y << ' ' << geometry->width << ' '
+           << geometry->height;
+      const std::vector<uint32_t> extents = Cardinals(window, netFrameExtents_);
+      for (std::size_t i = 0; i < 4; ++i)
+        line << ' ' << (i < extents.size() ? extents[i] : 0);
+      line << States(window);
+    }
+    std::free(geometry);
+    std::free(place);
+    return line.str();
+  }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
@@ -160,6 +201,19 @@ class DisplayWatch : public QAbstractNativeEventFilter {
     return states;
   }
 
+  std::vector<uint32_t> Cardinals(xcb_window_t window, xcb_atom_t property) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, property, XCB_ATOM_CARDINAL, 0, 16),
+        nullptr);
+    std::vector<uint32_t> values;
+    if (reply != nullptr && reply->format == 32) {
+      const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+      values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+  }
+
   std::string Title(xcb_window_t window) {
     const std::string title = PropertyText(window, netWmName_, utf8String_);
     return title.empty() ? PropertyText(window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY) : title;
@@ -181,6 +235,9 @@ class DisplayWatch : public QAbstractNativeEventFilter {
   xcb_window_t root_;
   xcb_atom_t netWmState_;
   xcb_atom_t netWmName_;
+  xcb_atom_t netFrameExtents_;
+  xcb_atom_t wmProtocols_;
+  xcb_atom_t wmDeleteWindow_;
   xcb_atom_t utf8String_;
   std::vector<std::string> events_;
 };
@@ -208,6 +265,13 @@ void Serve(const std::string& line, QScreen& screen, DisplayWatch& watch) {
     } else {
       AnswerPicture(image);
     }
+  } else if (command == "window" && fields >> window) {
+    const std::string answer = watch.Describe(static_cast<xcb_window_t>(window));
+    std::cout << (answer.empty() ? "error no window " + std::to_string(window) : answer)
+              << std::endl;
+  } else if (command == "close" && fields >> window) {
+    watch.Close(static_cast<xcb_window_t>(window));
+    std::cout << "ok" << std::endl;
   } else if (command == "events") {
     watch.CatchUp();
     for (const std::string& event : watch.TakeEvents())

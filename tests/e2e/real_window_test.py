@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """The real kalvoro window on an X server of its own, driven by real key events.
 
-usage: real_window_test.py KALVORO KALVORO_HEADLESS GRAB_WINDOW
+usage: real_window_test.py [--window-manager openbox] KALVORO KALVORO_HEADLESS GRAB_WINDOW
 
 Starts Xvfb, runs a copy of KALVORO from a fresh folder (so set.ini is written there), types into
 it with xdotool and, at each checkpoint, compares the window's pixels with what KALVORO_HEADLESS
-draws for the same keys. GRAB_WINDOW is the helper that reads a window's pixels.
+draws for the same keys. GRAB_WINDOW is the helper that reads a window's pixels. Then the program
+is started again from settings files that place it off the screen or make it smaller than a cell.
 
-Exit status: 0 passed, 1 failed, 77 skipped (Xvfb or xdotool missing).
+With --window-manager openbox, openbox runs on the X server too: the window is then also
+maximised, made full screen and closed while maximised on purpose, and must turn back to its
+normal size and place, with the board unchanged and the normal geometry saved; and it is sized
+to 1 x 1, which its minimum size must refuse.
+
+Exit status: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool, or the window manager missing).
 """
 
 import ctypes
@@ -32,8 +38,13 @@ KEY_DELAY_MS = 20
 # Limits for waiting, not for speed: the sanitizer build and a loaded machine are slow.
 WAIT_SECONDS = 15
 # The whole run ends before CTest's timeout would kill it, so the cleanup always runs.
-RUN_SECONDS = 60
+RUN_SECONDS = 110
 CELL_WIDTH, CELL_HEIGHT = 8, 14
+TWIPS_PER_PIXEL = 15  # at the server's 96 dpi
+LARGE_STATES = ("MAXIMIZED", "FULLSCREEN")
+# What the window manager is asked for, as wmctrl names the states.
+MAXIMISED = "maximized_vert,maximized_horz"
+FULL_SCREEN = "fullscreen"
 # Where a failed run leaves the pictures it compared, under the working folder.
 PICTURES_KEPT = "real_window_test_pictures"
 
@@ -66,6 +77,16 @@ def check(label):
     return ("check", label)
 
 
+def ask_large(state):
+    """Asks the window manager to make the window large; only run with one."""
+    return ("large", state)
+
+
+# Steps that need a window manager; the headless runner has no counterpart: the board must stay
+# as it was.
+WINDOW_MANAGER_STEPS = ("large",)
+
+
 # What is typed. At each check the headless runner is given every step before it, so a key lost
 # or doubled on its way to the window shows at the next check.
 STEPS = [
@@ -80,6 +101,8 @@ STEPS = [
     key("Insert"), typed("9"), check("Insert, then a character in the blank"),
     key("Right"), key("Delete"), check("Delete inside a line"),
     key("Up"), key("Down"), key("Right"), check("arrows"),
+    ask_large(MAXIMISED), check("a maximise undone, the board unchanged"),
+    ask_large(FULL_SCREEN), check("full screen undone, the board unchanged"),
     key("Return"), check("the edited line's result"),
     resize(240, 140), check("the new grid after a resize"),
     typed("2*3"), key("Return"), check("a result on the new grid"),
@@ -203,6 +226,21 @@ def base_environment(work):
     return env
 
 
+def start_window_manager(children, work, env):
+    """openbox on the display, with the system's own settings; returns its log."""
+    path = os.path.join(work, "openbox.log")
+    with open(path, "wb") as log:
+        children.start(["openbox", "--sm-disable"], env=env, stdin=subprocess.DEVNULL,
+                       stdout=log, stderr=log)
+
+    def managing():
+        # wmctrl answers once a window manager has announced itself on the display.
+        return subprocess.run(["wmctrl", "-m"], env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=time_left()).returncode == 0
+    poll("openbox to manage the display", managing)
+    return path
+
+
 def start_xvfb(children, work):
     for number in DISPLAYS:
         reader, writer = os.pipe()
@@ -225,6 +263,34 @@ def start_xvfb(children, work):
             return f":{number}", os.path.join(work, f"xvfb-{number}.log")
         children.stop(process)
     raise Failure(f"no X display free among :{DISPLAYS[0]} to :{DISPLAYS[-1]}")
+
+
+class WindowInfo:
+    """A window as the grab helper sees it: the client's place and size on the screen, the frame
+    around it and its _NET_WM_STATE atoms."""
+
+    def __init__(self, reply):
+        words = reply.split()
+        if len(words) < 9 or words[0] != "ok":
+            raise Failure(f"the grab helper cannot describe the window: {reply}")
+        self.x, self.y, self.width, self.height, left, right, top, bottom = map(int, words[1:9])
+        self.extents = (left, right, top, bottom)
+        self.frame = (self.x - left, self.y - top, self.width + left + right,
+                      self.height + top + bottom)
+        self.states = words[9:]
+
+    @property
+    def large(self):
+        return any(large in state for state in self.states for large in LARGE_STATES)
+
+    def frame_twips(self):
+        """(width, height, left, top) of the frame, as the settings file holds them."""
+        x, y, width, height = self.frame
+        return tuple(n * TWIPS_PER_PIXEL for n in (width, height, x, y))
+
+    def frame_within_screen(self):
+        x, y, width, height = self.frame
+        return x >= 0 and y >= 0 and x + width <= SCREEN_WIDTH and y + height <= SCREEN_HEIGHT
 
 
 class Grabber:
@@ -271,6 +337,13 @@ class Grabber:
         picture, reply = self._picture(f"grab {window} {path}")
         self.last_error = None if picture else reply
         return picture
+
+    def window(self, window):
+        return WindowInfo(self.ask(f"window {window}"))
+
+    def close(self, window):
+        if self.ask(f"close {window}") != "ok":
+            raise Failure(f"the grab helper cannot close window {window}")
 
     def digest(self, path):
         picture, reply = self._picture(f"digest {path}")
@@ -348,11 +421,26 @@ def describe_difference(actual_path, expected_path):
     return f"{count} pixels differ, in the cells (column,row) {shown}{more}"
 
 
+def with_geometry(settings, geometry):
+    """A settings file's bytes with its first three lines holding (width, height, left, top)."""
+    width, height, left, top = geometry
+    lines = settings.split(b"\r\n")
+    lines[:3] = [str(width).encode(), f"{height},{left}".encode(), str(top).encode()]
+    return b"\r\n".join(lines)
+
+
+def stored_geometry(settings):
+    lines = settings.split(b"\r\n")
+    height, _, left = lines[1].partition(b",")
+    return tuple(int(n) for n in (lines[0], height, left, lines[2]))
+
+
 class Run:
-    def __init__(self, kalvoro, headless, grabber_path):
+    def __init__(self, kalvoro, headless, grabber_path, window_manager=None):
         self.kalvoro_path = kalvoro
         self.headless_path = headless
         self.grabber_path = grabber_path
+        self.window_manager = window_manager
         self.children = Children()
         self.work = None
         self.keep = []  # pictures worth keeping when the test fails
@@ -363,6 +451,15 @@ class Run:
         self.focused = False
         self.grabs = 0
         self.checkpoints = 0
+        self.starts = 0
+        self.last_info = None  # the window at the last checkpoint
+        # Large states asked of the window manager on purpose and not yet seen asked for; any
+        # other request for one is the program's own and fails the test.
+        self.large_requests = 0
+        # Until the next checkpoint the window may cover the screen, as asked.
+        self.large_expected = False
+        # Whether, since asked, the window covered the screen or asked to leave a large state.
+        self.large_handled = False
 
     # --- X side ---
 
@@ -395,12 +492,80 @@ class Run:
             return found[0] if found else None
         self.window = poll("the calculator window to be shown", probe)
 
+    def info(self):
+        return self.grabber.window(self.window)
+
     def geometry(self):
+        """The client's place and size on the screen, as xdotool sees it."""
         fields = {}
         for line in self.xdotool("getwindowgeometry", "--shell", self.window).splitlines():
             name, _, value = line.partition("=")
             fields[name] = value
         return (int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"]))
+
+    def wmctrl(self, *args):
+        result = subprocess.run(["wmctrl", *map(str, args)], env=self.x_env(),
+                                stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=time_left())
+        if result.returncode != 0:
+            raise Failure(f"wmctrl {' '.join(map(str, args))} failed with status "
+                          f"{result.returncode}: {result.stderr.decode(errors='replace').strip()}")
+
+    def close(self):
+        """Closes the window as a user does: by the window manager, or without one by the
+        message a window manager's close button sends."""
+        if self.window_manager:
+            self.wmctrl("-i", "-c", self.window)
+        else:
+            self.grabber.close(self.window)
+
+    def wait_for_end(self, what):
+        try:
+            status = self.kalvoro.wait(timeout=time_left())
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{what} did not end the program") from None
+        if status != 0:
+            raise Failure(f"the program ended with status {status} after {what}")
+        self.check_display_events(what)
+
+    def settle(self, what, probe=lambda info: True):
+        """The window once the window manager, if any, has framed it and `probe` holds."""
+        last = [None]
+
+        def framed():
+            self.still_running()
+            last[0] = self.info()
+            return (not self.window_manager or any(last[0].extents)) and probe(last[0])
+        try:
+            poll(what, framed)
+        except TimedOut as error:
+            frame = last[0].frame if last[0] else None
+            raise Failure(f"{error}; the frame (x, y, width, height) is {frame}") from None
+        return last[0]
+
+    def make_large(self, state):
+        """Asks the window manager for a large state and waits until the window has turned it
+        back, made large or not yet, and is at its normal size and place again."""
+        before = self.info()
+        self.large_expected = True
+        self.large_handled = False
+        self.large_requests += 1
+        self.wmctrl("-i", "-r", self.window, "-b", "add," + state)
+
+        events = []
+
+        def seen():
+            self.still_running()
+            events.extend(self.check_display_events(f"asking for {state}"))
+            return self.large_handled
+        try:
+            poll(f"openbox to make the window {state}, or the window to turn it back", seen)
+        except TimedOut as error:
+            shown = "\n  ".join(events[-20:])
+            raise Failure(f"{error}; the display's events meanwhile:\n  {shown}") from None
+        self.settle(f"the window to turn back from {state} to its normal size and place",
+                    lambda info: (not info.large and info.frame == before.frame and
+                                  (info.x, info.y) == (before.x, before.y)))
 
     def focus(self):
         # Without a window manager the focus is set directly; the window must be viewable first.
@@ -419,6 +584,8 @@ class Run:
             self.xdotool("key", "--delay", KEY_DELAY_MS, step[1])
         elif step[0] == "resize":
             self.xdotool("windowsize", self.window, step[1], step[2])
+        elif step[0] == "large":
+            self.make_large(step[1])
 
     # --- headless side ---
 
@@ -444,12 +611,13 @@ class Run:
                           f"{result.stderr.decode(errors='replace').strip()}")
         return result.stdout.decode("utf-8")
 
-    def expected(self, steps, name):
+    def expected(self, steps, name, settings=None):
         """The headless state, screen and the pictures of both cursor phases."""
         shown = os.path.join(self.pictures, f"{name}-headless.png")
         blinked = os.path.join(self.pictures, f"{name}-headless-after-tick.png")
         output = self.headless(self.headless_lines(steps) +
-                               ["state", "screen", f"png {shown}", "tick", f"png {blinked}"])
+                               ["state", "screen", f"png {shown}", "tick", f"png {blinked}"],
+                               settings)
         state_line, _, screen = output.partition("\n")
         pictures = {}
         for path in (shown, blinked):
@@ -460,36 +628,55 @@ class Run:
 
     def check_display_events(self, label):
         """Whatever happened on the display since the last look: only the calculator window may
-        be mapped, and nothing may be maximised or cover the screen."""
-        for event in self.grabber.events():
+        be mapped, and nothing may be maximised or cover the screen unless the test asked the
+        window manager for it. Returns the events."""
+        events = self.grabber.events()
+        for event in events:
             kind, _, rest = event.partition(" ")
             window, _, rest = rest.partition(" ")
             if kind == "map" and window != self.window:
+                if self.window_manager and rest == "":
+                    continue  # a frame, with the client inside it
                 if rest == DEBUG_TITLE:
                     raise Failure(f"by {label}: the debug window was shown")
                 raise Failure(f"by {label}: a window other than the calculator was shown: "
                               f"{rest!r}")
             if kind == "state":
                 action, *atoms = rest.split()
-                if action in ("1", "2") and any("MAXIMIZED" in a or "FULLSCREEN" in a
-                                                for a in atoms):
-                    raise Failure(f"by {label}: a window asked to be maximised: "
-                                  f"{' '.join(atoms)}")
+                large = any(large in a for a in atoms for large in LARGE_STATES)
+                if action in ("1", "2") and large:
+                    if window == self.window and self.large_requests > 0:
+                        self.large_requests -= 1
+                    else:
+                        raise Failure(f"by {label}: a window asked to be maximised: "
+                                      f"{' '.join(atoms)}")
+                if action == "0" and large and window == self.window and self.large_expected:
+                    self.large_handled = True
             if kind == "configure":
                 width, height = (int(n) for n in rest.split()[2:4])
                 if width >= SCREEN_WIDTH and height >= SCREEN_HEIGHT:
-                    raise Failure(f"by {label}: a window covered the whole screen "
-                                  f"({width}x{height})")
+                    if not self.large_expected:
+                        raise Failure(f"by {label}: a window covered the whole screen "
+                                      f"({width}x{height})")
+                    self.large_handled = True
+        return events
 
     def check_windows(self, label, state):
         self.check_display_events(label)
+        if self.large_requests:
+            raise Failure(f"{label}: the display showed no request for a large state, though "
+                          f"the test made one")
+        self.large_expected = False
         if self.visible_windows(DEBUG_TITLE):
             raise Failure(f"{label}: the debug window is shown")
         others = [w for w in self.visible_windows(".") if w != self.window]
         if others:
             names = [self.xdotool("getwindowname", w, allowed=(0, 1)).strip() for w in others]
             raise Failure(f"{label}: other windows are shown: {names}")
-        x, y, width, height = self.geometry()
+        info = self.last_info = self.info()
+        x, y, width, height = info.x, info.y, info.width, info.height
+        if info.large:
+            raise Failure(f"{label}: the window is in the states {info.states}")
         if width >= SCREEN_WIDTH and height >= SCREEN_HEIGHT:
             raise Failure(f"{label}: the window covers the whole screen ({width}x{height})")
         if (width, height) != (state["clientWidth"], state["clientHeight"]):
@@ -548,10 +735,10 @@ class Run:
         if last[0]:
             os.remove(last[0])
 
-    def checkpoint(self, label, steps):
+    def checkpoint(self, label, steps, settings=None):
         self.checkpoints += 1
         name = f"{self.checkpoints:02d}"
-        state, screen, pictures = self.expected(steps, name)
+        state, screen, pictures = self.expected(steps, name, settings)
         self.check_pixels(label, name, pictures, screen)
         self.check_windows(label, state)
         print(f"e2e: ok: {label}")
@@ -580,6 +767,9 @@ class Run:
         self.headless(self.headless_lines(steps), settings=reference)
         with open(reference, "rb") as file:
             expected = file.read()
+        if self.window_manager:
+            # The headless window has no frame: the geometry is the real frame's.
+            expected = with_geometry(expected, self.last_info.frame_twips())
         if data != expected:
             differing = [i + 1 for i, (a, b) in enumerate(
                 zip(lines, expected.decode("latin-1").splitlines())) if a != b]
@@ -599,9 +789,131 @@ class Run:
         os.makedirs(self.pictures)
         self.env = base_environment(self.work)
 
+    def start_program(self):
+        """Starts the program and finds its window; the settings file it starts from is kept
+        for the headless runner, which reads the same one."""
+        self.starts += 1
+        written = os.path.join(os.path.dirname(self.program), "set.ini")
+        self.start_settings = os.path.join(self.work, f"start-{self.starts}.ini")
+        if os.path.exists(written):
+            shutil.copy(written, self.start_settings)
+        self.kalvoro_log = os.path.join(self.work, f"kalvoro-{self.starts}.log")
+        with open(self.kalvoro_log, "wb") as log:
+            self.kalvoro = self.children.start([self.program], cwd=self.work, env=self.x_env(),
+                                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        self.window = None
+        self.place = None
+        self.focused = False
+        self.find_window()
+
+    def settings_path(self):
+        return os.path.join(os.path.dirname(self.program), "set.ini")
+
+    def read_settings(self):
+        with open(self.settings_path(), "rb") as file:
+            return file.read()
+
+    def store_geometry(self, geometry):
+        data = with_geometry(self.read_settings(), geometry)
+        with open(self.settings_path(), "wb") as file:
+            file.write(data)
+
+    def check_saved_place(self, label):
+        """Closes the window and checks the file holds the frame's size and place."""
+        frame = self.info().frame_twips()
+        self.close()
+        self.wait_for_end(f"closing ({label})")
+        saved = stored_geometry(self.read_settings())
+        if saved != frame:
+            raise Failure(f"{label}: set.ini holds (width, height, left, top) {saved} twips, "
+                          f"the window's frame was {frame}")
+
+    def off_screen_places(self, size):
+        """A stored place off the screen, or with the title bar above it, ends with the whole
+        frame on the screen, and that place is saved."""
+        width, height = size
+        for left, top in ((-30000, -30000), (30000, 30000), (1500, -150)):
+            label = f"a place stored at {left}, {top} twips"
+            self.store_geometry((width, height, left, top))
+            self.start_program()
+            # Where the frame goes: as near the stored place as the screen lets it.
+            frame_size = self.settle(f"the window to be framed ({label})").frame[2:]
+            expected = (min(max(left // TWIPS_PER_PIXEL, 0), SCREEN_WIDTH - frame_size[0]),
+                        min(max(top // TWIPS_PER_PIXEL, 0), SCREEN_HEIGHT - frame_size[1]))
+            self.settle(f"the frame to lie on the screen at {expected} ({label})",
+                        lambda info: info.frame[:2] == expected and info.frame_within_screen())
+            self.check_saved_place(label)
+            print(f"e2e: ok: {label} comes back within the screen")
+
+    def closes_while_large(self):
+        """Closed while maximised or full screen, the window saves its normal geometry."""
+        for state in (MAXIMISED, FULL_SCREEN) * 2:
+            normal = stored_geometry(self.read_settings())
+            self.start_program()
+            self.settle("the window to take its stored geometry",
+                        lambda info: info.frame_twips() == normal)
+            self.large_expected = True
+            self.large_requests += 1
+            # Back to back: the close comes while the window manager is still at it.
+            self.wmctrl("-i", "-r", self.window, "-b", "add," + state)
+            self.wmctrl("-i", "-c", self.window)
+            self.wait_for_end(f"closing while {state}")
+            self.large_expected = False
+            saved = stored_geometry(self.read_settings())
+            if saved != normal:
+                raise Failure(f"closed while {state}: set.ini holds (width, height, left, top) "
+                              f"{saved} twips, the normal window's is {normal}")
+            print(f"e2e: ok: closed while {state}, the normal geometry is saved")
+
+    def smallest_sizes(self, place):
+        """The window never gets smaller than one cell: sized by hand (with a window manager)
+        or from the settings file."""
+        one_cell = (CELL_WIDTH, CELL_HEIGHT)
+        if self.window_manager:
+            self.start_program()
+            self.settle("the window to be framed")
+            self.xdotool("windowsize", self.window, 1, 1)
+            self.settle("the window to keep its minimum size",
+                        lambda info: (info.width, info.height) == one_cell)
+            self.checkpoint("sized to 1 x 1, the window keeps one cell", [resize(*one_cell)],
+                            self.start_settings)
+            self.check_saved_place("sized to 1 x 1")
+            self.start_program()
+            self.settle("the window to start as it was saved",
+                        lambda info: (info.width, info.height) == one_cell)
+            self.checkpoint("started again, still one cell", [resize(*one_cell)],
+                            self.start_settings)
+            self.check_saved_place("started again at one cell")
+        for width, height in ((1, 1), (0, 0), (-600, -900)):
+            label = f"a size stored as {width} x {height} twips"
+            self.store_geometry((width, height) + place)
+            self.start_program()
+            self.settle(f"the window to be framed ({label})")
+            # The headless runner raises the stored size the same way.
+            self.checkpoint(f"{label} raised to one cell", [], self.start_settings)
+            if (self.last_info.width, self.last_info.height) != one_cell:
+                raise Failure(f"{label}: the client is {self.last_info.width}x"
+                              f"{self.last_info.height}, not one cell")
+            self.check_saved_place(label)
+
+    def steps_for_this_run(self):
+        """STEPS, without a window manager less the steps that need one and their checks."""
+        kept = []
+        dropped = False
+        for step in STEPS:
+            if not self.window_manager and step[0] in WINDOW_MANAGER_STEPS:
+                dropped = True
+                continue
+            if not (dropped and step[0] == "check"):
+                kept.append(step)
+            dropped = False
+        return kept
+
     def run(self):
         self.prepare()
         self.display, self.xvfb_log = start_xvfb(self.children, self.work)
+        if self.window_manager:
+            self.wm_log = start_window_manager(self.children, self.work, self.x_env())
         self.grab_log = os.path.join(self.work, "grab.log")
         with open(self.grab_log, "wb") as log:
             self.grabber = Grabber(self.children, self.grabber_path, self.x_env(), log)
@@ -610,32 +922,31 @@ class Run:
         os.makedirs(folder)
         self.program = os.path.join(folder, "kalvoro")
         shutil.copy2(self.kalvoro_path, self.program)
-        self.kalvoro_log = os.path.join(self.work, "kalvoro.log")
-        with open(self.kalvoro_log, "wb") as log:
-            self.kalvoro = self.children.start([self.program], cwd=self.work, env=self.x_env(),
-                                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        self.find_window()
-        for index, step in enumerate(STEPS):
+        self.start_program()
+        steps = self.steps_for_this_run()
+        for index, step in enumerate(steps):
             if step[0] == "check":
-                self.checkpoint(step[1], STEPS[:index])
+                self.checkpoint(step[1], steps[:index])
                 if index == 0:
                     self.focus()
             else:
                 self.still_running()
                 self.send(step)
-        try:
-            status = self.kalvoro.wait(timeout=time_left())
-        except subprocess.TimeoutExpired:
-            raise Failure("exit did not end the program") from None
-        if status != 0:
-            raise Failure(f"the program ended with status {status} after exit")
-        self.check_display_events("exit")
-        self.check_settings(STEPS)
+        self.wait_for_end("exit")
+        self.check_settings(steps)
         print("e2e: ok: exit ended the program and wrote set.ini")
+
+        saved = stored_geometry(self.read_settings())
+        self.off_screen_places(saved[:2])
+        if self.window_manager:
+            self.store_geometry(saved)
+            self.closes_while_large()
+        self.smallest_sizes(saved[2:])
 
     def report_logs(self):
         for title, path in (("kalvoro", getattr(self, "kalvoro_log", None)),
                             ("the grab helper", getattr(self, "grab_log", None)),
+                            ("openbox", getattr(self, "wm_log", None)),
                             ("Xvfb", getattr(self, "xvfb_log", None))):
             if path and os.path.exists(path):
                 with open(path, "rb") as file:
@@ -644,10 +955,15 @@ class Run:
                     print(f"--- {title} output (last lines) ---")
                     print("\n".join(text.splitlines()[-30:]))
 
+    def pictures_kept(self):
+        # Each run keeps its own: both may run at once in the same folder.
+        suffix = f"-{self.window_manager}" if self.window_manager else ""
+        return os.path.join(os.getcwd(), PICTURES_KEPT + suffix)
+
     def keep_pictures(self):
         if not self.keep:
             return
-        folder = os.path.join(os.getcwd(), PICTURES_KEPT)
+        folder = self.pictures_kept()
         os.makedirs(folder, exist_ok=True)
         for path in self.keep:
             if os.path.exists(path):
@@ -670,18 +986,24 @@ def interrupt(signum, _frame):
 
 
 def main(argv):
-    if len(argv) != 4:
+    arguments = argv[1:]
+    window_manager = None
+    if arguments[:1] == ["--window-manager"] and len(arguments) > 1:
+        window_manager = arguments[1]
+        arguments = arguments[2:]
+    if len(arguments) != 3 or window_manager not in (None, "openbox"):
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
-    for tool in ("Xvfb", "xdotool"):
+    tools = ("Xvfb", "xdotool") + (("openbox", "wmctrl") if window_manager else ())
+    for tool in tools:
         if shutil.which(tool) is None:
             print(f"e2e: skipped: {tool} is not installed")
             return SKIP
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(signum, interrupt)
+    run = Run(*arguments, window_manager=window_manager)
     # Pictures from an earlier failure would be taken for this run's.
-    shutil.rmtree(os.path.join(os.getcwd(), PICTURES_KEPT), ignore_errors=True)
-    run = Run(*argv[1:])
+    shutil.rmtree(run.pictures_kept(), ignore_errors=True)
     started = time.monotonic()
     try:
         run.run()

@@ -10,14 +10,17 @@
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include "qt/pixels.h"
 
 #include <functional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -84,6 +87,65 @@ std::string SettingsText(const WindowGeometry& geometry, Radix radixMode = Radix
 
 // Logical dpi 96 on the offscreen platform: fifteen twips a pixel.
 constexpr int kTwipsPerPixel = 15;
+
+WindowGeometry OuterTwips(const QtCalcWindow& window) {
+  return {window.OuterWidthTwips(), window.OuterHeightTwips(), window.LeftTwips(),
+          window.TopTwips()};
+}
+
+WindowGeometry SavedGeometry(const RecordingSettingsStore& settings) {
+  std::istringstream file(settings.file.value_or(""));
+  const StoredGeometry stored = ReadSettings(file).geometry;
+  return {stored[0].value_or(-1), stored[1].value_or(-1), stored[2].value_or(-1),
+          stored[3].value_or(-1)};
+}
+
+// Calls `seen` with every size the window is given, before the window itself hears of it.
+class ResizeSpy : public QObject {
+ public:
+  ResizeSpy(QWidget& widget, std::function<void(QSize)> seen) : seen_(std::move(seen)) {
+    widget.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) seen_(static_cast<QResizeEvent*>(event)->size());
+    return false;
+  }
+
+ private:
+  std::function<void(QSize)> seen_;
+};
+
+// A large state as the window system may bring it: the state first and the size after, as X11
+// window managers do, or the size first, as the offscreen platform does.
+struct LargeRequest {
+  const char* name;
+  bool stateFirst;
+  std::function<void(QtCalcWindow&)> ask;
+};
+
+// What a window manager does after telling the state: the large size, then, once the window has
+// asked to be normal again, the size and place it had.
+void SizeAsAWindowManager(QtCalcWindow& window, const QRect& normalClient) {
+  window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  window.setGeometry(normalClient);
+}
+
+const LargeRequest kLargeRequests[] = {
+    {"maximised, the state first", true,
+     [](QtCalcWindow& w) { w.setWindowState(Qt::WindowMaximized); }},
+    {"full screen, the state first", true,
+     [](QtCalcWindow& w) { w.setWindowState(Qt::WindowFullScreen); }},
+    {"maximised, the size first", false,
+     [](QtCalcWindow& w) { w.windowHandle()->setWindowStates(Qt::WindowMaximized); }},
+    {"full screen, the size first", false,
+     [](QtCalcWindow& w) { w.windowHandle()->setWindowStates(Qt::WindowFullScreen); }},
+    {"maximised by the calculator", true,
+     [](QtCalcWindow& w) { w.SetWindowState(WindowState::Maximized); }},
+    {"full screen by the calculator", true,
+     [](QtCalcWindow& w) { w.SetWindowState(WindowState::FullScreen); }},
+};
 
 TEST_F(QtCalcWindowTest, LoadsIntoTheDesignSizeWindow) {
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Kalvoro v1.00 (10進数)"));
@@ -314,16 +376,71 @@ TEST_F(QtCalcWindowTest, MinimisingAndRestoringKeepsTheBoard) {
   EXPECT_EQ(View().Columns(), 22);
 }
 
-TEST_F(QtCalcWindowTest, FullScreenIsReportedAsItself) {
+TEST_F(QtCalcWindowTest, AMaximiseOrFullScreenIsTurnedBackToTheNormalWindow) {
   ShowAndSettle();
-  window.SetWindowState(WindowState::FullScreen);
+  Type("m");
+  const QRect client = window.geometry();
+  const QRect frame = window.frameGeometry();
+  const WindowGeometry normal = OuterTwips(window);
+  const std::u16string columnsLabel = View().DebugWindow().TxtbWidth();
+  for (const LargeRequest& request : kLargeRequests) {
+    SCOPED_TRACE(request.name);
+    int largeSizes = 0;
+    ResizeSpy spy(window, [&](QSize size) {
+      if (size.width() <= client.width()) return;
+      ++largeSizes;
+      // Once the window knows the state, the geometry read is the normal window's.
+      if (request.stateFirst) {
+        EXPECT_EQ(OuterTwips(window), normal);
+      }
+    });
+    request.ask(window);
+    if (request.stateFirst) SizeAsAWindowManager(window, client);
+    Settle();
+    EXPECT_GT(largeSizes, 0) << "the window never had the large size";
+    EXPECT_EQ(window.GetWindowState(), WindowState::Normal);
+    EXPECT_FALSE(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    EXPECT_EQ(window.geometry(), client);
+    EXPECT_EQ(window.frameGeometry(), frame);
+    EXPECT_EQ(OuterTwips(window), normal);
+    // The calculator never had the large size: a new grid would have cleared the board.
+    EXPECT_EQ(View().Cells()[0], u'm');
+    EXPECT_EQ(View().Columns(), 22);
+    EXPECT_EQ(View().DebugWindow().TxtbWidth(), columnsLabel);
+    EXPECT_EQ(window.Canvas().Width(), client.width());
+  }
+
+  // Sized by hand afterwards, the window follows as before.
+  window.resize(184, 200);
   Settle();
-  EXPECT_EQ(window.GetWindowState(), WindowState::FullScreen);
-  EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
-  window.SetWindowState(WindowState::Normal);
-  Settle();
-  EXPECT_EQ(window.GetWindowState(), WindowState::Normal);
-  EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+  EXPECT_EQ(View().Columns(), 23);
+}
+
+TEST(QtCalcWindowCloseTest, ClosedWhileTheLargeSizeShowsItSavesTheNormalGeometry) {
+  for (const LargeRequest& request : kLargeRequests) {
+    if (!request.stateFirst) continue;  // the window cannot know a size is a maximise before
+    SCOPED_TRACE(request.name);
+    RecordingSettingsStore settings;
+    QtCalcWindow window(settings);
+    window.show();
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+    const QSize client = window.size();
+    const WindowGeometry normal = OuterTwips(window);
+    bool closed = false;
+    ResizeSpy spy(window, [&](QSize size) {
+      if (closed || size.width() <= client.width()) return;
+      closed = true;
+      window.close();
+    });
+    request.ask(window);
+    SizeAsAWindowManager(window, window.geometry());
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(window.GetCalculator().Ended());
+    EXPECT_EQ(SavedGeometry(settings), normal);
+  }
 }
 
 TEST_F(QtCalcWindowTest, ClosingEndsTheProgram) {
@@ -407,7 +524,7 @@ TEST_F(QtCalcWindowTest, TheFrameFoundWhenShownKeepsTheOuterSizeAskedForBefore) 
   EXPECT_EQ(View().Rows(), window.height() / 14);
 }
 
-TEST_F(QtCalcWindowTest, APlaceOffEveryScreenIsBroughtOntoTheNearest) {
+TEST_F(QtCalcWindowTest, ThePlaceIsBroughtWhollyOntoTheScreen) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_EQ(QGuiApplication::screens().size(), 1);
   const QSize frame = window.frameGeometry().size();
@@ -421,8 +538,11 @@ TEST_F(QtCalcWindowTest, APlaceOffEveryScreenIsBroughtOntoTheNearest) {
       {1'000'000, 2250, {right, 150}},  // beyond the 16-bit range, far to the right
       {-200'000, -90'000, {area.left(), area.top()}},
       {3000, 400'000, {200, bottom}},
-      {-50 * kTwipsPerPixel, 100 * kTwipsPerPixel, {-50, 100}},  // partly on the screen: kept
-      {(area.right() - 10) * kTwipsPerPixel, 0, {area.right() - 10, 0}},
+      // Partly on the screen, the title bar above it included: wholly onto it.
+      {-50 * kTwipsPerPixel, 100 * kTwipsPerPixel, {area.left(), 100}},
+      {(area.right() - 10) * kTwipsPerPixel, 0, {right, 0}},
+      {1500, -15 * kTwipsPerPixel, {100, area.top()}},
+      {1500, 2250, {100, 150}},  // on the screen: kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
@@ -446,6 +566,81 @@ TEST_F(QtCalcWindowTest, ShowingCorrectsAnOffScreenPlaceBeforeTheFirstEvent) {
   window.show();
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(area.intersects(window.frameGeometry()));
+  // Once framed, the frame lies wholly on the screen.
+  Settle();
+  EXPECT_TRUE(area.contains(window.frameGeometry()));
+  EXPECT_EQ(window.frameGeometry().topLeft(), area.topLeft());
+}
+
+TEST(QtCalcWindowPlaceTest, AFrameGoesWithinTheNearestArea) {
+  const QRect screen(0, 0, 1000, 700);
+  const QRect left(-800, 100, 800, 600);  // a second screen, left of the first and lower
+  const QSize frame(200, 150);
+  struct Case {
+    const char* name;
+    std::vector<QRect> areas;
+    QPoint at;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"inside: kept", {screen}, {300, 200}, {300, 200}},
+      {"over the left edge", {screen}, {-20, 200}, {0, 200}},
+      {"title bar above the top", {screen}, {300, -20}, {300, 0}},
+      {"over the bottom-right corner", {screen}, {900, 650}, {800, 550}},
+      {"far off to the top-left", {screen}, {-5000, -5000}, {0, 0}},
+      {"far off to the right", {screen}, {5000, 300}, {800, 300}},
+      {"the area it overlaps most", {screen, left}, {-150, 300}, {-200, 300}},
+      {"the same, the other way", {screen, left}, {-50, 300}, {0, 300}},
+      {"off both: the nearer", {screen, left}, {-600, 800}, {-600, 550}},
+      {"off both: the nearer, the other way", {screen, left}, {-300, -900}, {0, 0}},
+      {"no area: kept", {}, {-5000, 40}, {-5000, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(QtCalcWindow::PlaceOnNearestArea(QRect(c.at, frame), c.areas), c.expected);
+  }
+
+  // Larger than the area along a side: at the area's start along it, so the title bar shows.
+  EXPECT_EQ(QtCalcWindow::PlaceOnNearestArea(QRect(-50, 300, 1200, 150), std::span(&screen, 1)),
+            QPoint(0, 300));
+  EXPECT_EQ(QtCalcWindow::PlaceOnNearestArea(QRect(500, -90, 200, 900), std::span(&screen, 1)),
+            QPoint(500, 0));
+  EXPECT_EQ(QtCalcWindow::PlaceOnNearestArea(QRect(400, 300, 1200, 900), std::span(&screen, 1)),
+            QPoint(0, 0));
+}
+
+TEST_F(QtCalcWindowTest, TheClientNeverGetsSmallerThanOneCell) {
+  EXPECT_EQ(window.minimumSize(), QSize(8, 14));
+  ShowAndSettle();
+  window.resize(1, 1);
+  Settle();
+  EXPECT_EQ(window.size(), QSize(8, 14));
+  EXPECT_EQ(View().Columns(), 1);
+  EXPECT_EQ(View().Rows(), 1);
+  // Sized from outside by a frame's width less than the frame, too.
+  window.SetOuterWidthTwips(kTwipsPerPixel);
+  window.SetOuterHeightTwips(-900);
+  Settle();
+  EXPECT_EQ(window.size(), QSize(8, 14));
+}
+
+TEST(QtCalcWindowLoadTest, StoredSizesBelowOneCellAreRaisedToIt) {
+  const int sizes[] = {1, 0, -600, -32768};
+  for (const int twips : sizes) {
+    SCOPED_TRACE(twips);
+    RecordingSettingsStore settings;
+    settings.file = SettingsText({twips, twips, 1500, 2250});
+    QtCalcWindow window(settings);
+    EXPECT_EQ(window.size(), QSize(8, 14));
+    EXPECT_EQ(window.Canvas().Width(), 8);
+    EXPECT_EQ(window.GetCalculator().View().Columns(), 1);
+    EXPECT_EQ(window.GetCalculator().View().Rows(), 1);
+    // Shown, with a frame found, the client stays one cell.
+    window.show();
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(8, 14));
+  }
 }
 
 TEST_F(QtCalcWindowTest, SizingTheHiddenWindowRebuildsTheGridAtOnce) {

@@ -54,7 +54,7 @@ class HeadlessWindowHost : public WindowHost {
   void SetTopTwips(int twips) override { topTwips_ = twips; }
   // A script's settings are written when it closes or exits.
   void ScheduleSettingsSave() override {}
-  void SetCellGeometry(const CellGeometry& geometry) override { canvas_.SetCellGeometry(geometry); }
+  void SetCellGeometry(const CellGeometry& geometry) override;
   void DrawCells(CellPosition first, std::span<const std::int16_t> codes) override {
     canvas_.DrawCells(first, codes);
   }
@@ -80,6 +80,9 @@ class HeadlessWindowHost : public WindowHost {
 
   ClientCanvas canvas_;
   std::function<void()> resizeHandler_;
+  // A stored size is never below one cell, as the real window's minimum size keeps it.
+  int minimumClientWidth_ = 0;
+  int minimumClientHeight_ = 0;
   int leftTwips_ = 1320;
   int topTwips_ = 2265;
   int clientWidth_;

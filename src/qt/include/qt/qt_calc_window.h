@@ -4,6 +4,7 @@
 // closing. While the last save failed its title says so, and a close whose save fails asks first.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -67,9 +68,14 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // not be written, without a question nobody may be there to answer.
   void CloseWithoutAsking();
   bool SettingsSavePending() const { return saveTimer_.isActive(); }
-  // Brings the window onto the nearest screen if its place lies off every screen. Runs after a
-  // change of place, once the event that made it is over, and before the window is shown.
+  // Moves the frame within the available area of the nearest screen. Runs after a change of
+  // place, once the event that made it is over, before the window is shown, and once the window
+  // system has framed it.
   void KeepOnScreen();
+  // Where `frame` goes to lie within the nearest of `areas`: the one it overlaps most, else the
+  // closest. Along a side where it fits it lies wholly inside; along one where it does not, at
+  // the area's start, so the title bar stays within reach. Without areas it stays.
+  static QPoint PlaceOnNearestArea(const QRect& frame, std::span<const QRect> areas);
 
   // --- Selection, copy and paste. ---
   // Hands a text to the key path as typed keys, slice by slice between other events, after a
@@ -86,8 +92,10 @@ class QtCalcWindow : public QWidget, public WindowHost {
 
   // WindowHost
   void SetTitle(const std::u16string& title) override;
-  int ClientWidth() const override { return width(); }
-  int ClientHeight() const override { return height(); }
+  // While the window is not normal, or on its way back, sizes and place are the normal
+  // window's: a large size never reaches the calculator, nor the settings file.
+  int ClientWidth() const override;
+  int ClientHeight() const override;
   WindowState GetWindowState() const override;
   void SetWindowState(WindowState state) override;
   int OuterWidthTwips() const override;
@@ -114,6 +122,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void ScheduleSettingsSave() override;
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  void setVisible(bool visible) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -130,6 +139,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void contextMenuEvent(QContextMenuEvent* event) override;
   // Tab is a character here, not a move to another control.
   bool focusNextPrevChild(bool next) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Runs one of the calculator's event handlers; a fault in the core must not take the window
@@ -144,6 +154,27 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void MoveFrame(int left, int top);
   // The first time the shown window has a frame, an outer size asked for before is made good.
   void AdoptFrame();
+  void CheckPlaceLater();
+  // The window is never maximised or full screen: such a request is turned back to the normal
+  // window, at the size and place it had.
+  void UndoMaximise();
+  // While the window is on its way back to normal, a resize or move ends the way back once the
+  // window has its normal size and place again.
+  void FollowRestore();
+  // The window is normal again: at its normal size and place, asked for if it is elsewhere.
+  void EndRestore();
+  // Whether the window shows its normal size and place now, so that they are read live.
+  bool ShowsNormalGeometry() const;
+  // Keeps the normal size and place while the window shows them.
+  void NoteNormalGeometry();
+  // The same after a resize or move, once the event is over: a window manager may say only in
+  // its next event that the new size is a maximise.
+  void SettleLater();
+  // The frame around the client, by the margins found when the window was first framed: a
+  // window manager changes them while it maximises, before the window hears of the new state.
+  QRect OuterGeometry() const;
+  // The outer geometry of the normal window: the live one while the window shows it.
+  QRect NormalFrame() const;
   int Pixels(int twips) const;
   int Twips(int pixels) const;
   void Repaint(const QRect& rect);
@@ -182,14 +213,26 @@ class QtCalcWindow : public QWidget, public WindowHost {
   ClientCanvas canvas_;
   QTimer timer1_;
   QTimer saveTimer_;
+  QTimer restoreTimer_;  // the way back to the normal window has gone quiet
   QtDebugWindow debugWindow_;
   Calculator calculator_;
   ScreenAnnouncer announcer_{*this, calculator_};
   bool placeCheckPending_ = false;
+  // The frame and client rectangle of the normal window, kept while it shows them. The outer
+  // geometry is read from them while the window is not normal and while it is on its way back:
+  // on X11 the way back ends well after it was asked for, a close included.
+  QRect normalFrame_;
+  QRect normalClient_;
+  bool restorePending_ = false;
+  bool systemLarge_ = false;  // the window system's last word on the state was a large one
+  bool watchingNativeWindow_ = false;
+  bool settleQueued_ = false;
   // Until the window is shown its frame is unknown and taken as none; the outer size asked for
   // meanwhile is kept, so the frame does not grow the window on every run.
   bool frameKnown_ = false;
   std::optional<QSize> outerBeforeFrame_;
+  QMargins frameMargins_;
+  bool frameCheckQueued_ = false;
   QString preedit_;
   bool committing_ = false;
   bool exitRequested_ = false;

@@ -145,7 +145,7 @@ class WindowFrame {
   // Re-entrant: a change of size may run Calculator::Resize before the setter returns.
   virtual void SetOuterWidthTwips(int twips) = 0;
   virtual void SetOuterHeightTwips(int twips) = 0;
-  // A place off every screen is brought onto the nearest one. Never re-entrant.
+  // The frame is kept within the nearest screen, where a host has screens. Never re-entrant.
   virtual void SetLeftTwips(int twips) = 0;
   virtual void SetTopTwips(int twips) = 0;
 };
