@@ -202,7 +202,9 @@ class PngTable : public ::testing::TestWithParam<PngCase> {};
 // In device pixels at the runner's ratio, as the window shows the client on such a screen.
 TEST_P(PngTable, PngWritesTheClientAreaAsSeen) {
   const PngCase& c = GetParam();
-  const std::string path = ::testing::TempDir() + "headless_screen.png";
+  // Each row has a file of its own: CTest runs the rows as separate programs at the same time.
+  const std::string path = ::testing::TempDir() + "headless_screen_" +
+                           std::to_string(static_cast<int>(c.scale * 100)) + ".png";
   const Outcome outcome = RunScript("type 1\npng " + path + "\n", c.scale);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   QImage picture(QString::fromStdString(path));
