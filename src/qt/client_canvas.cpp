@@ -144,7 +144,7 @@ struct ClientCanvas::State {
   int heldX = 0, heldY = 0, heldWidth = 0, heldHeight = 0;
   TextColor textColor = TextColor::Black;
   CellGeometry cell;
-  // The code each cell the image wholly holds was last drawn with, row by row, or kNotDrawn
+  // The unit each cell the image wholly holds was last drawn with, row by row, or kNotDrawn
   // where its pixels may be anything else: not drawn since the image was new or cleared, a
   // glyph larger than its cell, or ink of a neighbour's glyph over it. A cell drawn again with
   // its code would come out the same, so DrawCells skips it.
@@ -197,8 +197,9 @@ void ClientCanvas::State::FitImage() {
 }
 
 // What makes every cell's drawing unknown, all of it here: a new image (a client size that
-// changes the cells it covers), new cell geometry, and a clear. The scale and the font stay
-// for the canvas's life. Drawing other than DrawCells forgets only the cells it touches.
+// changes the cells it covers), new cell geometry, and a clear (after which every cell is
+// known to be blank). The scale and the font stay for the canvas's life. Drawing other than
+// DrawCells forgets only the cells it touches.
 void ClientCanvas::State::ForgetDrawn() {
   const bool cells = cell.width > 0 && cell.height > 0;
   drawnColumns = cells ? gridWidth / cell.width : 0;
@@ -496,15 +497,15 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
                             : nullptr;
   int column = first.column;
   for (const std::int16_t code : codes) {
+    // The marker shows as a blank: neither has a pixel of ink, and the box stays black.
+    const char16_t unit = code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
     std::int32_t* known =
         drawn && column >= 0 && column < s.drawnColumns ? drawn + column : nullptr;
-    if (known && *known == code && !s.drawEveryCell) {
+    if (known && *known == unit && !s.drawEveryCell) {
       x += cell.width;
       ++column;
       continue;
     }
-    // The marker shows as a blank: neither has a pixel of ink, and the box stays black.
-    const char16_t unit = code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
     const int textX = x + cell.textOffsetX;
     const int textY = y + cell.textOffsetY;
     bool alone = false;  // whether the glyph went into its box and nowhere else
@@ -515,7 +516,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
     if (!alone && s.imageWidth != 0 && s.imageHeight != 0) {
       s.DrawGlyphs(textX, textY, std::u16string(1, unit));
     }
-    if (known) *known = alone ? code : kNotDrawn;
+    if (known) *known = alone ? unit : kNotDrawn;
     x += cell.width;
     ++column;
   }
@@ -578,6 +579,8 @@ void ClientCanvas::FillClient() {
   if (s.image.isNull()) return;
   s.image.fill(kBlack);
   s.ForgetDrawn();
+  // Every cell is now what a blank draws, a black box.
+  if (s.glyphs.Get(u' ', TextColor::White).Empty()) std::fill(s.drawn.begin(), s.drawn.end(), u' ');
   s.Changed(s.ClientRect());
 }
 

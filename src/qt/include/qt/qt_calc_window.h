@@ -151,7 +151,6 @@ class QtCalcWindow : public QWidget, public WindowHost {
   bool exitRequested_ = false;
   // Changed parts of the client waiting for one repaint request.
   std::vector<QRect> pendingRepaint_;
-  bool repaintMerged_ = false;  // the pending changes are one rectangle around them all
   QRegion lastRepaintRequest_;
 };
 
