@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "qt/glyph_cache.h"
 #include "screen/board_grid.h"
@@ -19,6 +20,8 @@ namespace kalvoro {
 namespace {
 
 constexpr std::uint32_t kBlack = 0xff000000u;
+// No code: a cell whose pixels are not known to be one code's drawing alone.
+constexpr std::int32_t kNotDrawn = 0x10000;
 
 // Rows of `Width` pixels. With the width known the compiler moves a row in a few vector
 // operations; a cell is 8 pixels wide, 16 at twice the pixels.
@@ -102,11 +105,17 @@ struct ClientCanvas::State {
   }
 
   uchar* Pixel(int deviceX, int deviceY) {
-    return image.bits() + static_cast<qsizetype>(deviceY) * stride +
+    return image.bits() + static_cast<qsizetype>(top + deviceY) * stride +
            static_cast<qsizetype>(deviceX) * 4;
   }
+  QRect ImageRect() const { return QRect(0, 0, imageWidth, imageHeight); }
 
   void FitImage();
+  void ForgetDrawn();
+  void ForgetDevice(int x0, int y0, int x1, int y1);
+  void MoveDrawnUp(int columns, int bottomRows, int rows);
+  bool ShiftView(int lines);
+  bool HoldBox(int left, int top, int width, int height);
   void WriteHeldBox();
   bool DrawOnHeldBox(int x, int y, char16_t unit);
   void DrawGlyphs(int x, int y, const std::u16string& text);
@@ -120,7 +129,11 @@ struct ClientCanvas::State {
   const qreal scale;
   const int wholeScale;  // the scale when it is whole, else 0
   GlyphCache glyphs;
+  // The image is `imageHeight` lines of this one from line `top` on. A scroll moves `top` down
+  // instead of every pixel; the lines below the image are room for that, made at the first
+  // scroll, and the image is moved back to line 0 when they run out.
   QImage image;
+  int top = 0;
   int width = 0;
   int height = 0;
   // The part of the client the image covers, in client pixels from the top-left.
@@ -134,6 +147,17 @@ struct ClientCanvas::State {
   int heldX = 0, heldY = 0, heldWidth = 0, heldHeight = 0;
   TextColor textColor = TextColor::Black;
   CellGeometry cell;
+  // The unit each cell the image wholly holds was last drawn with, row by row, or kNotDrawn
+  // where its pixels may be anything else: not drawn since the image was new or cleared, a
+  // glyph larger than its cell, or ink of a neighbour's glyph over it. A cell drawn again with
+  // its code would come out the same, so DrawCells skips it.
+  std::vector<std::int32_t> drawn;
+  int drawnColumns = 0;
+  int drawnRows = 0;
+  // Whether every row of cells is the same in device pixels, shifted down by a whole number of
+  // lines, so that moving a row's pixels to another row is drawing it there.
+  bool uniformRows = false;
+  bool drawEveryCell = false;
   // The lines exist once they have been placed.
   std::optional<std::pair<QLine, QLine>> lines;
   QRect cursor{0, 0, 0, 0};
@@ -159,19 +183,100 @@ void ClientCanvas::State::FitImage() {
   if (!resized.isNull()) {
     resized.fill(kBlack);
     resized.setDevicePixelRatio(scale);
-    const int keepWidth = std::min(resized.width(), image.width());
-    const int keepHeight = std::min(resized.height(), image.height());
+    const int keepWidth = std::min(resized.width(), imageWidth);
+    const int keepHeight = std::min(resized.height(), imageHeight);
     for (int y = 0; y < keepHeight; ++y) {
-      std::memcpy(resized.scanLine(y), image.constScanLine(y),
+      std::memcpy(resized.scanLine(y), image.constScanLine(top + y),
                   static_cast<std::size_t>(keepWidth) * sizeof(std::uint32_t));
     }
   }
   image = std::move(resized);
+  top = 0;
   gridWidth = coverWidth;
   gridHeight = coverHeight;
   imageWidth = image.width();
   imageHeight = image.height();
   stride = image.bytesPerLine();
+  ForgetDrawn();
+}
+
+// What makes every cell's drawing unknown, all of it here: a new image (a client size that
+// changes the cells it covers), new cell geometry, and a clear (after which every cell is
+// known to be blank). The scale and the font stay for the canvas's life. Drawing other than
+// DrawCells forgets only the cells it touches.
+void ClientCanvas::State::ForgetDrawn() {
+  const bool cells = cell.width > 0 && cell.height > 0;
+  drawnColumns = cells ? gridWidth / cell.width : 0;
+  drawnRows = cells ? gridHeight / cell.height : 0;
+  drawn.assign(static_cast<std::size_t>(drawnColumns) * drawnRows, kNotDrawn);
+  uniformRows = cells;
+  const int rowLines = cells ? Device(cell.height) : 0;
+  const int textLines = Device(cell.textOffsetY);
+  for (int r = 0; r <= drawnRows && uniformRows; ++r) {
+    const int y = r * cell.height;
+    uniformRows =
+        Device(y) == r * rowLines && Device(y + cell.textOffsetY) == r * rowLines + textLines;
+  }
+}
+
+// Device pixels x0 <= x < x1, y0 <= y < y1 were drawn over: the cells they touch, taken a client
+// pixel wider on every side for the rounding, are no longer their code's drawing.
+void ClientCanvas::State::ForgetDevice(int x0, int y0, int x1, int y1) {
+  if (drawn.empty() || x0 >= x1 || y0 >= y1) return;
+  const auto lo = [this](int v, int size) {
+    return std::max(static_cast<int>(std::floor(v / scale)) - 1, 0) / size;
+  };
+  const auto hi = [this](int v, int size) {
+    return (static_cast<int>(std::ceil(v / scale)) + 1) / size;
+  };
+  const int c1 = std::min(hi(x1, cell.width), drawnColumns - 1);
+  const int r1 = std::min(hi(y1, cell.height), drawnRows - 1);
+  for (int r = lo(y0, cell.height); r <= r1; ++r) {
+    std::int32_t* row = drawn.data() + static_cast<std::size_t>(r) * drawnColumns;
+    for (int c = lo(x0, cell.width); c <= c1; ++c)
+      row[c] = kNotDrawn;
+  }
+}
+
+// The cache follows MoveRowsUp: rows that moved whole are what they were a row lower, rows
+// whose lines did not all move are unknown, and the rows left below keep what they showed.
+void ClientCanvas::State::MoveDrawnUp(int columns, int bottomRows, int rows) {
+  columns = std::min(columns, drawnColumns);
+  bottomRows = std::min(bottomRows, drawnRows);
+  for (int to = 0; to + rows < bottomRows; ++to) {
+    std::int32_t* dst = drawn.data() + static_cast<std::size_t>(to) * drawnColumns;
+    const std::int32_t* src = dst + static_cast<std::size_t>(rows) * drawnColumns;
+    if (uniformRows) {
+      std::copy_n(src, columns, dst);
+    } else {
+      std::fill_n(dst, columns, kNotDrawn);
+    }
+  }
+}
+
+// Scrolls the whole image up by `lines` device lines by moving where it starts, the bottom
+// `lines` keeping what they showed; false when the room for it cannot be had.
+bool ClientCanvas::State::ShiftView(int lines) {
+  const auto lineBytes = static_cast<std::size_t>(stride);
+  if (top + imageHeight + lines > image.height()) {
+    if (image.height() >= 2 * imageHeight && top > 0) {
+      // Back to line 0; with room for as many lines again as the image has, this happens once
+      // every image height of scrolling, a row's copy a scroll.
+      std::memmove(image.bits(), image.constScanLine(top), lineBytes * imageHeight);
+    } else {
+      QImage taller(imageWidth, 2 * imageHeight, QImage::Format_RGB32);
+      if (taller.isNull()) return false;
+      taller.setDevicePixelRatio(scale);
+      std::memcpy(taller.bits(), image.constScanLine(top), lineBytes * imageHeight);
+      image = std::move(taller);
+      stride = image.bytesPerLine();
+    }
+    top = 0;
+  }
+  std::memcpy(image.scanLine(top + imageHeight), image.constScanLine(top + imageHeight - lines),
+              lineBytes * lines);
+  top += lines;
+  return true;
 }
 
 void ClientCanvas::State::WriteHeldBox() {
@@ -275,6 +380,7 @@ void ClientCanvas::State::DrawGlyphs(int x, int y, const std::u16string& text) {
     inkY1 = std::max(inkY1, y1);
   }
   if (inkX0 >= inkX1 || inkY0 >= inkY1) return;
+  ForgetDevice(inkX0, inkY0, inkX1, inkY1);
   // Back to client pixels, rounded outwards.
   if (wholeScale == 1) {
     ChangedInside(inkX0, inkY0, inkX1, inkY1);
@@ -303,8 +409,8 @@ void ClientCanvas::State::PaintLine(QPainter& painter, const QLine& line, const 
 void ClientCanvas::State::PaintDevice(QPainter& painter, const QRect& area) {
   WriteHeldBox();
   const QRect client = Device(ClientRect());
-  const QRect shown = area & client & image.rect();
-  if (!shown.isEmpty()) painter.drawImage(QRectF(shown), image, QRectF(shown));
+  const QRect shown = area & client & ImageRect();
+  if (!shown.isEmpty()) painter.drawImage(QRectF(shown), image, QRectF(shown.translated(0, top)));
   // The margin beyond the cells, and a window briefly larger than its client, are black.
   for (const QRect& r : QRegion(area).subtracted(QRegion(shown)))
     painter.fillRect(r, Qt::black);
@@ -337,8 +443,18 @@ void ClientCanvas::State::PaintOverlays(QPainter& painter, const QRect& area) {
 }
 
 QImage ClientCanvas::State::Under(const QRect& area) const {
-  QImage under = image.copy(area);
-  under.setDevicePixelRatio(1);
+  // The image's rows start `top` lines into their buffer; past the image's edge it is black, as
+  // the margin shows.
+  QImage under(area.size(), QImage::Format_RGB32);
+  under.fill(kBlack);
+  const QRect inside = area & ImageRect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    std::memcpy(
+        reinterpret_cast<std::uint32_t*>(under.scanLine(y - area.top())) +
+            (inside.left() - area.left()),
+        reinterpret_cast<const std::uint32_t*>(image.constScanLine(top + y)) + inside.left(),
+        static_cast<std::size_t>(inside.width()) * sizeof(std::uint32_t));
+  }
   if (lines) {
     QPainter linePainter(&under);
     linePainter.translate(-area.topLeft());
@@ -401,21 +517,52 @@ bool ClientCanvas::GlyphsPrepared() const {
 
 void ClientCanvas::SetCellGeometry(const CellGeometry& geometry) {
   State& s = *state_;
+  const bool changed = s.cell != geometry;
   s.cell = geometry;
+  const int gridWidth = s.gridWidth;
+  const int gridHeight = s.gridHeight;
   s.FitImage();
+  // A new image has forgotten its cells already.
+  if (changed && gridWidth == s.gridWidth && gridHeight == s.gridHeight) s.ForgetDrawn();
+}
+
+void ClientCanvas::SetDrawEveryCell(bool every) {
+  state_->drawEveryCell = every;
 }
 
 void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> codes) {
-  const CellGeometry& cell = state_->cell;
+  State& s = *state_;
+  const CellGeometry& cell = s.cell;
   const int y = first.row * cell.height;
   int x = first.column * cell.width;
   SetTextColor(TextColor::White);
+  std::int32_t* drawn = first.row >= 0 && first.row < s.drawnRows
+                            ? s.drawn.data() + static_cast<std::size_t>(first.row) * s.drawnColumns
+                            : nullptr;
+  int column = first.column;
   for (const std::int16_t code : codes) {
-    FillBox(x, y, cell.width, cell.height);
     // The marker shows as a blank: neither has a pixel of ink, and the box stays black.
     const char16_t unit = code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
-    DrawText(x + cell.textOffsetX, y + cell.textOffsetY, std::u16string(1, unit));
+    std::int32_t* known =
+        drawn && column >= 0 && column < s.drawnColumns ? drawn + column : nullptr;
+    if (known && *known == unit && !s.drawEveryCell) {
+      x += cell.width;
+      ++column;
+      continue;
+    }
+    const int textX = x + cell.textOffsetX;
+    const int textY = y + cell.textOffsetY;
+    bool alone = false;  // whether the glyph went into its box and nowhere else
+    if (s.HoldBox(x, y, cell.width, cell.height)) {
+      alone = s.DrawOnHeldBox(textX, textY, unit);
+      if (!alone) s.WriteHeldBox();
+    }
+    if (!alone && s.imageWidth != 0 && s.imageHeight != 0) {
+      s.DrawGlyphs(textX, textY, std::u16string(1, unit));
+    }
+    if (known) *known = alone ? unit : kNotDrawn;
     x += cell.width;
+    ++column;
   }
 }
 
@@ -427,6 +574,12 @@ void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   const int bottom = std::min(grid.rows * rowHeight, s.gridHeight);
   if (shift <= 0 || width <= 0 || shift >= bottom) return;
   s.WriteHeldBox();
+  s.MoveDrawnUp(width / s.cell.width, bottom / rowHeight, rows);
+  if (s.uniformRows && width == s.gridWidth && bottom == s.gridHeight &&
+      s.ShiftView(s.Device(shift))) {
+    s.ChangedInside(0, 0, width, bottom - shift);
+    return;
+  }
   const auto bytes = static_cast<std::size_t>(s.Device(width)) * sizeof(std::uint32_t);
   const int deviceBottom = s.Device(bottom);
   // Row by row, as rows may differ in height by a device pixel: each takes the top of the row
@@ -442,19 +595,26 @@ void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   s.ChangedInside(0, 0, width, bottom - shift);
 }
 
-void ClientCanvas::FillBox(int left, int top, int width, int height) {
-  State& s = *state_;
+bool ClientCanvas::State::HoldBox(int left, int top, int width, int height) {
   const int x0 = std::max(left, 0);
   const int y0 = std::max(top, 0);
-  const int x1 = std::min(left + std::max(width, 0), s.gridWidth);
-  const int y1 = std::min(top + std::max(height, 0), s.gridHeight);
-  if (x0 >= x1 || y0 >= y1) return;
-  s.WriteHeldBox();
-  s.heldX = s.Device(x0);
-  s.heldY = s.Device(y0);
-  s.heldWidth = s.Device(x1) - s.heldX;
-  s.heldHeight = s.Device(y1) - s.heldY;
-  s.ChangedInside(x0, y0, x1, y1);
+  const int x1 = std::min(left + std::max(width, 0), gridWidth);
+  const int y1 = std::min(top + std::max(height, 0), gridHeight);
+  if (x0 >= x1 || y0 >= y1) return false;
+  WriteHeldBox();
+  heldX = Device(x0);
+  heldY = Device(y0);
+  heldWidth = Device(x1) - heldX;
+  heldHeight = Device(y1) - heldY;
+  ChangedInside(x0, y0, x1, y1);
+  return true;
+}
+
+void ClientCanvas::FillBox(int left, int top, int width, int height) {
+  State& s = *state_;
+  if (s.HoldBox(left, top, width, height)) {
+    s.ForgetDevice(s.heldX, s.heldY, s.heldX + s.heldWidth, s.heldY + s.heldHeight);
+  }
 }
 
 void ClientCanvas::FillClient() {
@@ -462,6 +622,9 @@ void ClientCanvas::FillClient() {
   s.heldWidth = s.heldHeight = 0;  // filled over anyway
   if (s.image.isNull()) return;
   s.image.fill(kBlack);
+  s.ForgetDrawn();
+  // Every cell is now what a blank draws, a black box.
+  if (s.glyphs.Get(u' ', TextColor::White).Empty()) std::fill(s.drawn.begin(), s.drawn.end(), u' ');
   s.Changed(s.ClientRect());
 }
 
@@ -556,8 +719,17 @@ void ClientCanvas::SetChangeListener(std::function<void(const QRect&)> listener)
 // Reading the image writes a held box first; the image then is what was drawn, so these stay
 // const to their callers.
 const QImage& ClientCanvas::Image() const {
-  state_->WriteHeldBox();
-  return state_->image;
+  State& s = *state_;
+  s.WriteHeldBox();
+  // Cut to the image alone; the next scroll makes its room again.
+  if (s.top != 0 || s.image.height() != s.imageHeight) {
+    QImage exact = s.image.copy(0, s.top, s.imageWidth, s.imageHeight);
+    exact.setDevicePixelRatio(s.scale);
+    s.image = std::move(exact);
+    s.top = 0;
+    s.stride = s.image.bytesPerLine();
+  }
+  return s.image;
 }
 
 void ClientCanvas::Paint(QPainter& painter, const QRect& clip) const {

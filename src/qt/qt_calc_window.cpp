@@ -48,8 +48,9 @@ constexpr int kBlinkIntervalMs = 700;
 constexpr int kSaveDelayMs = 1000;
 // Places are kept within this many pixels of the origin, so rectangle sums cannot overflow.
 constexpr int kMaxPlace = 1 << 24;
-// Beyond this many separate changes, one rectangle around them all is repainted instead.
-constexpr std::size_t kMaxRepaintRects = 16;
+// Beyond this many separate runs of changed pixels, one rectangle around them all is repainted
+// instead: a region of more would cost Qt more than the pixels it spares.
+constexpr std::size_t kMaxRepaintRects = 512;
 constexpr char16_t kSaveFailedSuffix[] = u" - 保存できません";
 // A paste hands over keys for this long at most before the window handles its other events.
 constexpr qint64 kPasteSliceNs = 5'000'000;
@@ -328,27 +329,31 @@ void QtCalcWindow::EndRestore() {
 }
 
 void QtCalcWindow::Repaint(const QRect& rect) {
-  // Changes are gathered and handed to Qt once after the event: a full redraw reports every
-  // cell, and Qt's region bookkeeping per cell would cost more than the drawing.
+  // Changes are gathered and handed to Qt once after the event, so a key asks for one repaint
+  // however many cells it drew. Cells come along a row one after another, so a rectangle that
+  // continues the last one joins it: a redraw becomes a run a row, and Qt's region joins rows
+  // that touch. Only beyond kMaxRepaintRects runs does one rectangle around them all stand in.
   if (pendingRepaint_.empty()) {
     QMetaObject::invokeMethod(this, &QtCalcWindow::FlushRepaint, Qt::QueuedConnection);
-  }
-  if (!repaintMerged_) {
-    if (pendingRepaint_.size() < kMaxRepaintRects) {
-      pendingRepaint_.push_back(rect);
+  } else {
+    QRect& last = pendingRepaint_.back();
+    // In plain integers: this runs for every cell drawn.
+    if (rect.top() == last.top() && rect.bottom() == last.bottom() &&
+        rect.left() <= last.right() + 1 && rect.right() >= last.left() - 1) {
+      last.setCoords(std::min(last.left(), rect.left()), last.top(),
+                     std::max(last.right(), rect.right()), last.bottom());
       return;
     }
-    QRect bounds;
-    for (const QRect& r : pendingRepaint_)
-      bounds |= r;
-    pendingRepaint_.assign(1, bounds);
-    repaintMerged_ = true;
+    if (last.contains(rect)) return;
   }
-  // In plain integers: this runs for every cell of a redraw.
-  QRect& bounds = pendingRepaint_.front();
-  bounds.setCoords(std::min(bounds.left(), rect.left()), std::min(bounds.top(), rect.top()),
-                   std::max(bounds.right(), rect.right()),
-                   std::max(bounds.bottom(), rect.bottom()));
+  if (pendingRepaint_.size() < kMaxRepaintRects) {
+    pendingRepaint_.push_back(rect);
+    return;
+  }
+  QRect bounds = rect;
+  for (const QRect& r : pendingRepaint_)
+    bounds |= r;
+  pendingRepaint_.assign(1, bounds);
 }
 
 void QtCalcWindow::FlushRepaint() {
@@ -356,7 +361,6 @@ void QtCalcWindow::FlushRepaint() {
   for (const QRect& rect : pendingRepaint_)
     region += rect;
   pendingRepaint_.clear();
-  repaintMerged_ = false;
   lastRepaintRequest_ = region;
   update(region);
 }

@@ -58,12 +58,14 @@ void modBoard::DrawCell(int index) {
 void modBoard::RedrawBoard() {
   const int width = screen_.Columns();
   const std::span<const std::int16_t> cells(screen_.Cells());
+  // Drawing moves no cursor: the label's text is the same for every cell.
+  const std::u16string label = DecimalText(screen_.Locate());
   for (int row = 0; row < screen_.Rows(); ++row) {
     window_.DrawCells({0, row}, cells.subspan(static_cast<std::size_t>(row) * width,
                                               static_cast<std::size_t>(width)));
     // The label is written once a cell, as drawing cell by cell would.
     for (int column = 0; column < width; ++column)
-      debug_.SetLabLocate(DecimalText(screen_.Locate()));
+      debug_.SetLabLocate(label);
   }
 }
 

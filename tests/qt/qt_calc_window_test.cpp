@@ -263,6 +263,61 @@ TEST_F(QtCalcWindowTest, TypingRepaintsOnlyTheCellAndTheCursor) {
   EXPECT_TRUE((requested - allowed).isEmpty());
 }
 
+// An edit in a short line asks to repaint the cells it changed and the cursor's old and new
+// cell (when the blink shows it), not the rest of the grid.
+TEST_F(QtCalcWindowTest, EditingKeysRepaintOnlyTheCellsTheyChange) {
+  struct Case {
+    const char* name;
+    int moveLeft;  // Left presses after typing "123"
+    int key;
+    QString text;
+    QRect changed;  // cells of row 0, at x = 8 * cell
+  };
+  const Case cases[] = {
+      {"a typed character", 0, Qt::Key_7, QStringLiteral("7"), QRect(24, 0, 8, 14)},
+      {"Backspace at the end", 0, Qt::Key_Backspace, QStringLiteral("\b"), QRect(16, 0, 8, 14)},
+      {"Delete in the middle", 2, Qt::Key_Delete, QStringLiteral("\x7f"), QRect(8, 0, 16, 14)},
+      {"Insert at the start", 3, Qt::Key_Insert, QString(), QRect(0, 0, 32, 14)},
+  };
+  ShowAndSettle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Type(QStringLiteral("cls\r123"));
+    for (int i = 0; i < c.moveLeft; ++i)
+      Key(Qt::Key_Left);
+    Settle();
+    // No blink in between: the request read is the key's.
+    Calc().WindowForTesting().SetTimerEnabled(false);
+    const QRect oldCursor = window.Canvas().CursorBlockRect();
+    Key(c.key, c.text);
+    Settle();
+    const QRegion requested = window.LastRepaintRequest();
+    EXPECT_TRUE((QRegion(c.changed) - requested).isEmpty());
+    EXPECT_TRUE((requested - c.changed - oldCursor - window.Canvas().CursorBlockRect()).isEmpty());
+    Type(QStringLiteral("\r"));
+  }
+}
+
+// Once the screen is full, Enter scrolls: the rows that moved are repainted, and of the new
+// bottom row only what changed.
+TEST_F(QtCalcWindowTest, AScrollRepaintsTheMovedRowsAndTheChangedCells) {
+  ShowAndSettle();
+  for (int i = 0; i < 20; ++i)
+    Type(QStringLiteral("1\r"));
+  Settle();
+  Calc().WindowForTesting().SetTimerEnabled(false);
+  const QRect oldCursor = window.Canvas().CursorBlockRect();
+  Type(QStringLiteral("\r"));
+  Settle();
+  const QRegion requested = window.LastRepaintRequest();
+  const QRect moved(0, 0, 176, 168);
+  EXPECT_TRUE((QRegion(moved) - requested).isEmpty());
+  // The bottom row showed " 1": its "1" and the cursor's cells.
+  EXPECT_TRUE(
+      (requested - moved - QRect(8, 168, 8, 14) - oldCursor - window.Canvas().CursorBlockRect())
+          .isEmpty());
+}
+
 TEST_F(QtCalcWindowTest, KeysReachTheCalculator) {
   Type("ab");
   EXPECT_EQ(View().Cells()[0], u'a');

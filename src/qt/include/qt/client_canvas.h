@@ -57,8 +57,13 @@ class ClientCanvas {
   // --- Drawing cells into the image, as CellCanvas describes. ---
   // Sizes the image to the cells as Resize does.
   void SetCellGeometry(const CellGeometry& geometry);
-  // Each cell is FillBox over the cell and then its glyph, white, at the text offset.
+  // Each cell is FillBox over the cell and then its glyph, white, at the text offset. A cell
+  // whose pixels are still the drawing of the same code is left as it is: drawing it again
+  // would change no pixel, and it reports no change.
   void DrawCells(CellPosition first, std::span<const std::int16_t> codes);
+  // Draws every cell DrawCells is given, unchanged or not: the reference the skipping is
+  // compared with.
+  void SetDrawEveryCell(bool every);
   void MoveRowsUp(GridSize grid, int rows);
 
   // --- Drawing into the image, in client pixels. Boxes always come out black. ---
@@ -81,7 +86,8 @@ class ClientCanvas {
   const std::vector<QRect>& SelectionBlocks() const;
 
   // Called with the client rectangle that changed, image or overlay, so a window can repaint
-  // just that part.
+  // just that part: a cell drawn, the moved rows, a cursor block's old and new place. An
+  // overlay added later reports its old and new extent the same way.
   void SetChangeListener(std::function<void(const QRect&)> listener);
 
   // The image alone, without the elements above it: the cells from the top-left, in device

@@ -238,7 +238,6 @@ class QtCalcWindow : public QWidget, public WindowHost {
   bool exitRequested_ = false;
   // Changed parts of the client waiting for one repaint request.
   std::vector<QRect> pendingRepaint_;
-  bool repaintMerged_ = false;  // the pending changes are one rectangle around them all
   QRegion lastRepaintRequest_;
   // The keys of a paste, and those typed while it goes on, in order.
   std::deque<PendingKey> pendingKeys_;

@@ -1,0 +1,181 @@
+// The canvas skips cells whose pixels already show their code. Random key streams through a
+// real calculator must leave exactly the pixels of a canvas that draws every cell it is given.
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "debugwin/watch.h"
+#include "interpreter/calculator.h"
+#include "qt/client_canvas.h"
+#include "qt/headless_host.h"
+#include "qt/pixels.h"
+#include "screen/key_codes.h"
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+
+namespace kalvoro {
+namespace {
+
+// A headless window whose every drawing call also goes to a canvas that skips nothing.
+class TwinHost : public HeadlessWindowHost {
+ public:
+  TwinHost(int width, int height, qreal ratio)
+      : HeadlessWindowHost(width, height, ratio), every(ratio) {
+    every.SetDrawEveryCell(true);
+    every.Resize(width, height);
+  }
+
+  void Resize(int width, int height) {
+    SetClientSize(width, height);
+    every.Resize(width, height);
+  }
+
+  void SetCellGeometry(const CellGeometry& geometry) override {
+    HeadlessWindowHost::SetCellGeometry(geometry);
+    every.SetCellGeometry(geometry);
+  }
+  void DrawCells(CellPosition first, std::span<const std::int16_t> codes) override {
+    HeadlessWindowHost::DrawCells(first, codes);
+    every.DrawCells(first, codes);
+  }
+  void MoveRowsUp(GridSize grid, int rows) override {
+    HeadlessWindowHost::MoveRowsUp(grid, rows);
+    every.MoveRowsUp(grid, rows);
+  }
+  void ClearImage() override {
+    HeadlessWindowHost::ClearImage();
+    every.FillClient();
+  }
+  void SetBorderLines(const BorderLines& lines) override {
+    HeadlessWindowHost::SetBorderLines(lines);
+    every.SetBorderLines(lines);
+  }
+  void SetCursorBlockSize(int width, int height) override {
+    HeadlessWindowHost::SetCursorBlockSize(width, height);
+    every.SetCursorBlockSize(width, height);
+  }
+  void MoveCursorBlock(int left, int top) override {
+    HeadlessWindowHost::MoveCursorBlock(left, top);
+    every.MoveCursorBlock(left, top);
+  }
+  void SetCursorBlockVisible(bool visible) override {
+    HeadlessWindowHost::SetCursorBlockVisible(visible);
+    every.SetCursorBlockVisible(visible);
+  }
+
+  ClientCanvas every;
+};
+
+struct Screen {
+  const char* name;
+  int width;
+  int height;
+  qreal ratio;
+  int keys;
+  int compareEvery;  // keys between two comparisons of whole pictures
+};
+
+void PrintTo(const Screen& screen, std::ostream* out) {
+  *out << screen.name;
+}
+
+// Digits and operators for statements, a letter or two for commands, and wide characters whose
+// glyphs spill over into the next cell.
+constexpr std::u16string_view kTyped = u"1+2*3-/^().=9ehxsinlc \u6F22\uFF37\u3042";
+
+void TypeText(Calculator& calc, std::u16string_view text) {
+  for (const char16_t unit : text)
+    calc.KeyPress(static_cast<std::int16_t>(unit));
+}
+
+class RedrawSkipTest : public ::testing::TestWithParam<Screen> {
+ protected:
+  RedrawSkipTest() : host(GetParam().width, GetParam().height, GetParam().ratio) { calc.Load(); }
+
+  ::testing::AssertionResult SamePictures() const {
+    const QImage picture = host.Picture();
+    const QImage expected = host.every.Picture();
+    if (picture == expected) return ::testing::AssertionSuccess();
+    const QPoint first = Differences(picture, expected).front();
+    return ::testing::AssertionFailure() << "first at (" << first.x() << ", " << first.y() << ")";
+  }
+
+  TwinHost host;
+  NullDebugWindowHost debugHost;
+  Calculator calc{host, debugHost};
+};
+
+TEST_P(RedrawSkipTest, KeyStreamsLeaveThePixelsOfDrawingEveryCell) {
+  const Screen& screen = GetParam();
+  std::mt19937 random(static_cast<unsigned>(screen.width * 7919 + screen.height));
+  const auto pick = [&random](int n) {
+    return static_cast<int>(random() % static_cast<unsigned>(n));
+  };
+  constexpr std::array<std::int16_t, 6> kMoves = {kKeyLeft, kKeyUp,     kKeyRight,
+                                                  kKeyDown, kKeyInsert, kKeyDelete};
+  for (int key = 1; key <= screen.keys && !calc.Ended(); ++key) {
+    const int kind = pick(100);
+    if (kind < 55) {
+      calc.KeyPress(static_cast<std::int16_t>(
+          kTyped[static_cast<std::size_t>(pick(static_cast<int>(kTyped.size())))]));
+    } else if (kind < 68) {
+      calc.KeyPress(kBackspaceChar);
+    } else if (kind < 76) {
+      calc.KeyPress(kEnterChar);
+    } else if (kind < 94) {
+      calc.KeyDown(kMoves[static_cast<std::size_t>(pick(kMoves.size()))]);
+    } else if (kind < 97) {
+      calc.TimerTick();
+    } else if (kind < 99) {
+      // Any code at all, control codes and unpaired surrogates included.
+      calc.KeyPress(static_cast<std::int16_t>(random()));
+    } else {
+      TypeText(calc, pick(4) == 0 ? u"cls\r" : u"12+34\r");
+    }
+    if (key % screen.compareEvery == 0 || key == screen.keys) {
+      ASSERT_TRUE(SamePictures()) << "after key " << key;
+    }
+  }
+  // The image alone as well, which also brings a scrolled image back to its first line.
+  EXPECT_TRUE(Differences(host.Canvas().Image(), host.every.Image()).empty());
+}
+
+TEST_P(RedrawSkipTest, ANewGridForgetsWhatWasDrawn) {
+  const Screen& screen = GetParam();
+  // Ink and blanks in turn over the whole screen, so that a cell taken for another one's place
+  // would be skipped over the wrong pixels; then new grids each way, redrawn after each.
+  constexpr std::u16string_view kLines = u"1 1 1 1 1 1 1 1 1 1 1\r 1 1 1 1 1 1 1 1 1 1\r";
+  for (int i = 0; i < 30; ++i)
+    TypeText(calc, kLines);
+  const std::array<QSize, 4> sizes = {QSize(screen.width / 2 + 9, screen.height + 14),
+                                      QSize(screen.width + 8, screen.height / 2 + 3), QSize(5, 5),
+                                      QSize(screen.width, screen.height)};
+  for (const QSize& size : sizes) {
+    host.Resize(size.width(), size.height());
+    calc.Resize();
+    TypeText(calc, kLines);
+    calc.KeyPress(kBackspaceChar);
+    ASSERT_TRUE(SamePictures()) << size.width() << " x " << size.height();
+  }
+}
+
+// One column; the design size; one row as wide as a client can be, which scrolls at every
+// Enter; a large window; and scales whose rows are whole device lines or not.
+INSTANTIATE_TEST_SUITE_P(Screens, RedrawSkipTest,
+                         ::testing::Values(Screen{"OneColumn", 12, 186, 1.0, 20000, 1},
+                                           Screen{"DesignSize", 178, 186, 1.0, 20000, 1},
+                                           Screen{"OneWideRow", 8192, 20, 1.0, 20000, 10},
+                                           Screen{"LargeWindow", 1900, 1050, 1.0, 4000, 200},
+                                           Screen{"TwiceThePixels", 178, 186, 2.0, 20000, 3},
+                                           Screen{"UnevenRows", 178, 186, 1.25, 20000, 3},
+                                           Screen{"EvenFractionalRows", 101, 90, 1.5, 20000, 1}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace kalvoro
