@@ -94,7 +94,9 @@ class ClipboardRun(Harness):
         self.wait_for_text(selection, text)
 
     def point(self, row, column, x_in_cell):
-        return column * CELL_WIDTH + x_in_cell, row * CELL_HEIGHT + CELL_HEIGHT // 2
+        # The pointer moves over the X window's device pixels.
+        return (self.device(column * CELL_WIDTH + x_in_cell),
+                self.device(row * CELL_HEIGHT + CELL_HEIGHT // 2))
 
     def move(self, x, y):
         self.xdotool("mousemove", "--window", self.window, x, y)

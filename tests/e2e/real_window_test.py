@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The real kalvoro window on an X server of its own, driven by real key events.
 
-usage: real_window_test.py [--window-manager openbox] KALVORO KALVORO_HEADLESS GRAB_WINDOW
+usage: real_window_test.py [--window-manager openbox] [--scale RATIO] KALVORO KALVORO_HEADLESS
+                           GRAB_WINDOW
 
 Starts Xvfb, runs a copy of KALVORO from a fresh folder (so set.ini is written there), types into
 it with xdotool and, at each checkpoint, compares the window's pixels with what KALVORO_HEADLESS
@@ -13,11 +14,16 @@ maximised, made full screen and closed while maximised on purpose, and must turn
 normal size and place, with the board unchanged and the normal geometry saved; and it is sized
 to 1 x 1, which its minimum size must refuse.
 
+With --scale RATIO (1 to 3) the program runs on a screen Qt scales by RATIO and the headless
+runner draws at that ratio: sizes in the steps are logical pixels, the X window and the pictures
+compared are device pixels, a logical length L being round(L * RATIO) of them.
+
 Exit status: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool, or the window manager missing).
 """
 
 import ctypes
 import json
+import math
 import os
 import select
 import shutil
@@ -77,6 +83,11 @@ def check(label):
     return ("check", label)
 
 
+def margin_check(label):
+    """A check that also looks at the grab itself: right of Line1 and below Line2 all is black."""
+    return ("check", label, "margin")
+
+
 def ask_large(state):
     """Asks the window manager to make the window large; only run with one."""
     return ("large", state)
@@ -106,6 +117,12 @@ STEPS = [
     key("Return"), check("the edited line's result"),
     resize(240, 140), check("the new grid after a resize"),
     typed("2*3"), key("Return"), check("a result on the new grid"),
+    # 397 is no whole number of cells: the margins are 5 pixels right of the grid and 2 below.
+    # The check waits for the new grid: a window manager may pass the resize on after the
+    # first keys.
+    resize(400, 100), check("the grid at 400 x 100"),
+    typed("8" * 50), check("fifty 8s at 400 x 100"),
+    resize(397, 100), margin_check("the margins black after a resize to 397 x 100"),
     typed("seth"), key("Return"), check("hexadecimal before exit"),
     typed("exit"), key("Return"),
 ]
@@ -113,6 +130,11 @@ STEPS = [
 
 class Failure(Exception):
     pass
+
+
+def device_length(length, scale):
+    """A logical length in device pixels, rounded half up as Qt and the canvas round."""
+    return int(math.floor(length * scale + 0.5))
 
 
 class TimedOut(Failure):
@@ -283,10 +305,18 @@ class WindowInfo:
     def large(self):
         return any(large in state for state in self.states for large in LARGE_STATES)
 
-    def frame_twips(self):
-        """(width, height, left, top) of the frame, as the settings file holds them."""
-        x, y, width, height = self.frame
-        return tuple(n * TWIPS_PER_PIXEL for n in (width, height, x, y))
+    def frame_twips(self, scale=1.0):
+        """(width, height, left, top) of the frame, as the settings file holds them. Twips are
+        logical pixels, and Qt turns the client's size and each side of the frame into logical
+        pixels on its own, so a frame one device pixel wide is a whole logical pixel at any
+        scale."""
+        def logical(n):
+            return int(math.floor(n / scale + 0.5))
+        x, y, _, _ = self.frame
+        left, right, top, bottom = self.extents
+        width = logical(self.width) + logical(left) + logical(right)
+        height = logical(self.height) + logical(top) + logical(bottom)
+        return tuple(n * TWIPS_PER_PIXEL for n in (width, height, logical(x), logical(y)))
 
     def frame_within_screen(self):
         x, y, width, height = self.frame
@@ -402,7 +432,7 @@ def read_png(path):
     return width, height, rows
 
 
-def describe_difference(actual_path, expected_path):
+def describe_difference(actual_path, expected_path, scale=1.0):
     actual_width, actual_height, actual = read_png(actual_path)
     width, height, expected = read_png(expected_path)
     if (actual_width, actual_height) != (width, height):
@@ -415,7 +445,7 @@ def describe_difference(actual_path, expected_path):
         for x in range(width):
             if actual[y][3 * x:3 * x + 3] != expected[y][3 * x:3 * x + 3]:
                 count += 1
-                cells.add((x // CELL_WIDTH, y // CELL_HEIGHT))
+                cells.add((int(x / scale) // CELL_WIDTH, int(y / scale) // CELL_HEIGHT))
     shown = ", ".join(f"({column},{row})" for column, row in sorted(cells)[:12])
     more = " ..." if len(cells) > 12 else ""
     return f"{count} pixels differ, in the cells (column,row) {shown}{more}"
@@ -436,11 +466,12 @@ def stored_geometry(settings):
 
 
 class Run:
-    def __init__(self, kalvoro, headless, grabber_path, window_manager=None):
+    def __init__(self, kalvoro, headless, grabber_path, window_manager=None, scale=1.0):
         self.kalvoro_path = kalvoro
         self.headless_path = headless
         self.grabber_path = grabber_path
         self.window_manager = window_manager
+        self.scale = scale
         self.children = Children()
         self.work = None
         self.keep = []  # pictures worth keeping when the test fails
@@ -465,6 +496,21 @@ class Run:
 
     def x_env(self):
         return dict(self.env, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
+
+    def scale_env(self):
+        """What puts Qt on the scaled screen. Qt 6 scales by default; the ratio is passed
+        through whole or not, rather than rounded to a whole number."""
+        if self.scale == 1:
+            return {}
+        return {"QT_SCREEN_SCALE_FACTORS": str(self.scale), "QT_ENABLE_HIGHDPI_SCALING": "1",
+                "QT_SCALE_FACTOR_ROUNDING_POLICY": "PassThrough"}
+
+    def program_env(self):
+        # Only the program is scaled: the grab helper reads the X window's own pixels.
+        return dict(self.x_env(), **self.scale_env())
+
+    def device(self, length):
+        return device_length(length, self.scale)
 
     def xdotool(self, *args, allowed=(0,)):
         result = subprocess.run(["xdotool", *map(str, args)], env=self.x_env(),
@@ -583,7 +629,8 @@ class Run:
         elif step[0] == "key":
             self.xdotool("key", "--delay", KEY_DELAY_MS, step[1])
         elif step[0] == "resize":
-            self.xdotool("windowsize", self.window, step[1], step[2])
+            # The X window is sized in device pixels.
+            self.xdotool("windowsize", self.window, self.device(step[1]), self.device(step[2]))
         elif step[0] == "large":
             self.make_large(step[1])
 
@@ -603,6 +650,8 @@ class Run:
 
     def headless(self, lines, settings=None):
         args = [self.headless_path] + (["--settings", settings] if settings else [])
+        if self.scale != 1:
+            args += ["--scale", str(self.scale)]
         result = subprocess.run(args, input="\n".join(lines + [""]).encode(),
                                 env=dict(self.env, QT_QPA_PLATFORM="offscreen"),
                                 capture_output=True, timeout=time_left())
@@ -679,9 +728,11 @@ class Run:
             raise Failure(f"{label}: the window is in the states {info.states}")
         if width >= SCREEN_WIDTH and height >= SCREEN_HEIGHT:
             raise Failure(f"{label}: the window covers the whole screen ({width}x{height})")
-        if (width, height) != (state["clientWidth"], state["clientHeight"]):
-            raise Failure(f"{label}: the window is {width}x{height}, the headless client "
-                          f"{state['clientWidth']}x{state['clientHeight']}")
+        expected = (self.device(state["clientWidth"]), self.device(state["clientHeight"]))
+        if (width, height) != expected:
+            raise Failure(f"{label}: the window is {width}x{height} device pixels, the headless "
+                          f"client {state['clientWidth']}x{state['clientHeight']} logical, "
+                          f"{expected[0]}x{expected[1]} device pixels")
         if self.place is None:
             self.place = (x, y)
         elif (x, y) != self.place:
@@ -723,7 +774,7 @@ class Run:
                     lines.append(f"  never shown: {os.path.basename(path)}")
                     if last[0]:
                         lines.append(f"    the last picture grabbed against it: "
-                                     f"{describe_difference(last[0], path)}")
+                                     f"{describe_difference(last[0], path, self.scale)}")
             if last[0]:
                 self.keep.append(last[0])
             if self.grabber.last_error:
@@ -735,11 +786,35 @@ class Run:
         if last[0]:
             os.remove(last[0])
 
-    def checkpoint(self, label, steps, settings=None):
+    def check_margins(self, label, name, state):
+        """Right of Line1 and below Line2 the grab is black, whatever the headless one shows."""
+        path = os.path.join(self.pictures, f"{name}-window-margins.png")
+        if self.grabber.grab(self.window, path) is None:
+            raise Failure(f"{label}: the window could not be grabbed: {self.grabber.last_error}")
+        width, height, rows = read_png(path)
+        # Line1 stands in the column of client pixels just right of the grid, Line2 in the row
+        # just below it; each is one client pixel wide.
+        right = self.device(state["bWidth"] * CELL_WIDTH + 1)
+        below = self.device(state["bHeight"] * CELL_HEIGHT + 1)
+        if right >= width or below >= height:
+            raise Failure(f"{label}: no margin right of x {right} or below y {below} in a "
+                          f"{width}x{height} window")
+        lit = [(x, y) for y in range(height) for x in range(width)
+               if (x >= right or y >= below) and rows[y][3 * x:3 * x + 3] != b"\0\0\0"]
+        if lit:
+            self.keep.append(path)
+            shown = ", ".join(f"({x},{y})" for x, y in lit[:12])
+            raise Failure(f"{label}: {len(lit)} device pixels right of x {right} or below "
+                          f"y {below} are not black: {shown}{' ...' if len(lit) > 12 else ''}")
+        os.remove(path)
+
+    def checkpoint(self, label, steps, settings=None, margins=False):
         self.checkpoints += 1
         name = f"{self.checkpoints:02d}"
         state, screen, pictures = self.expected(steps, name, settings)
         self.check_pixels(label, name, pictures, screen)
+        if margins:
+            self.check_margins(label, name, state)
         self.check_windows(label, state)
         print(f"e2e: ok: {label}")
 
@@ -769,7 +844,7 @@ class Run:
             expected = file.read()
         if self.window_manager:
             # The headless window has no frame: the geometry is the real frame's.
-            expected = with_geometry(expected, self.last_info.frame_twips())
+            expected = with_geometry(expected, self.last_info.frame_twips(self.scale))
         if data != expected:
             differing = [i + 1 for i, (a, b) in enumerate(
                 zip(lines, expected.decode("latin-1").splitlines())) if a != b]
@@ -799,8 +874,9 @@ class Run:
             shutil.copy(written, self.start_settings)
         self.kalvoro_log = os.path.join(self.work, f"kalvoro-{self.starts}.log")
         with open(self.kalvoro_log, "wb") as log:
-            self.kalvoro = self.children.start([self.program], cwd=self.work, env=self.x_env(),
-                                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+            self.kalvoro = self.children.start([self.program], cwd=self.work,
+                                               env=self.program_env(), stdin=subprocess.DEVNULL,
+                                               stdout=log, stderr=log)
         self.window = None
         self.place = None
         self.focused = False
@@ -926,7 +1002,7 @@ class Run:
         steps = self.steps_for_this_run()
         for index, step in enumerate(steps):
             if step[0] == "check":
-                self.checkpoint(step[1], steps[:index])
+                self.checkpoint(step[1], steps[:index], margins="margin" in step[2:])
                 if index == 0:
                     self.focus()
             else:
@@ -936,6 +1012,10 @@ class Run:
         self.check_settings(steps)
         print("e2e: ok: exit ended the program and wrote set.ini")
 
+        if self.scale != 1:
+            # What follows is about places and sizes stored in twips, which are logical pixels:
+            # the screen's scale adds only rounding to it.
+            return
         saved = stored_geometry(self.read_settings())
         self.off_screen_places(saved[:2])
         if self.window_manager:
@@ -956,8 +1036,10 @@ class Run:
                     print("\n".join(text.splitlines()[-30:]))
 
     def pictures_kept(self):
-        # Each run keeps its own: both may run at once in the same folder.
+        # Each run keeps its own: several may run at once in the same folder.
         suffix = f"-{self.window_manager}" if self.window_manager else ""
+        if self.scale != 1:
+            suffix += f"-scale-{self.scale:g}"
         return os.path.join(os.getcwd(), PICTURES_KEPT + suffix)
 
     def keep_pictures(self):
@@ -988,11 +1070,18 @@ def interrupt(signum, _frame):
 def main(argv):
     arguments = argv[1:]
     window_manager = None
+    scale = 1.0
     if arguments[:1] == ["--window-manager"] and len(arguments) > 1:
         window_manager = arguments[1]
         arguments = arguments[2:]
-    if len(arguments) != 3 or window_manager not in (None, "openbox"):
-        print(__doc__.strip().splitlines()[2], file=sys.stderr)
+    if arguments[:1] == ["--scale"] and len(arguments) > 1:
+        try:
+            scale = float(arguments[1])
+        except ValueError:
+            scale = 0.0
+        arguments = arguments[2:]
+    if len(arguments) != 3 or window_manager not in (None, "openbox") or not 1 <= scale <= 3:
+        print("\n".join(__doc__.strip().splitlines()[2:4]), file=sys.stderr)
         return 2
     tools = ("Xvfb", "xdotool") + (("openbox", "wmctrl") if window_manager else ())
     for tool in tools:
@@ -1001,7 +1090,7 @@ def main(argv):
             return SKIP
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(signum, interrupt)
-    run = Run(*arguments, window_manager=window_manager)
+    run = Run(*arguments, window_manager=window_manager, scale=scale)
     # Pictures from an earlier failure would be taken for this run's.
     shutil.rmtree(run.pictures_kept(), ignore_errors=True)
     started = time.monotonic()
