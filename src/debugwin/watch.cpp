@@ -8,10 +8,16 @@ void watch::EnsureCreated() {
   host_.Create();
 }
 
-void watch::Write(DebugControl control, std::u16string& field, std::u16string_view text) {
+void watch::Write(DebugControl control, std::u16string& field, std::u16string_view text,
+                  int times) {
+  if (times <= 0) return;
   EnsureCreated();
-  field.assign(text);
-  host_.ControlChanged(control);
+  if (field != text) field.assign(text);
+  if (times == 1) {
+    host_.ControlChanged(control);
+  } else {
+    host_.ControlChangedTimes(control, times);
+  }
 }
 
 void watch::Text1Changed() {

@@ -50,6 +50,19 @@ void InkRows(uchar* row, qsizetype stride, const std::uint32_t* src, int rows) {
   }
 }
 
+// Whether each code of a run is what the record holds for its cell; in one pass without a
+// branch, so that a redraw of a row that did not change is a few vector operations.
+bool AllDrawn(const std::int32_t* drawn, std::span<const std::int16_t> codes) {
+  std::int32_t differ = 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    // The marker shows as a blank, as DrawCells records it.
+    const std::int32_t unit =
+        codes[i] == kLineEndMarker ? std::int32_t{u' '} : static_cast<std::uint16_t>(codes[i]);
+    differ |= unit ^ drawn[i];
+  }
+  return differ == 0;
+}
+
 // The pixels a 1-pixel line covers, both end points included.
 QRect LineRect(const QLine& line) {
   return QRect(QPoint(std::min(line.x1(), line.x2()), std::min(line.y1(), line.y2())),
@@ -540,6 +553,11 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
                             ? s.drawn.data() + static_cast<std::size_t>(first.row) * s.drawnColumns
                             : nullptr;
   int column = first.column;
+  if (drawn && !s.drawEveryCell && column >= 0 &&
+      static_cast<std::size_t>(s.drawnColumns - column) >= codes.size() &&
+      AllDrawn(drawn + column, codes)) {
+    return;
+  }
   for (const std::int16_t code : codes) {
     // The marker shows as a blank: neither has a pixel of ink, and the box stays black.
     const char16_t unit = code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);

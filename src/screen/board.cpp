@@ -64,8 +64,7 @@ void modBoard::RedrawBoard() {
     window_.DrawCells({0, row}, cells.subspan(static_cast<std::size_t>(row) * width,
                                               static_cast<std::size_t>(width)));
     // The label is written once a cell, as drawing cell by cell would.
-    for (int column = 0; column < width; ++column)
-      debug_.SetLabLocate(label);
+    debug_.SetLabLocate(label, width);
   }
 }
 

@@ -1,5 +1,8 @@
 #include "screen/board_grid.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace kalvoro {
 
 void Board::Allocate(int columns, int rows) {
@@ -42,13 +45,19 @@ void Board::SetLocate(int index) {
 
 void Board::ScrollRowsUp() {
   if (resultRow_) SetResultRow(*resultRow_ - 1);
-  const int cells = CellCount();
-  const int width = bWidth_;
-  for (int i = width; i < cells; ++i)
-    SetCell(i - width, Cell(i));
-  for (int i = (bHeight_ - 1) * width; i < cells; ++i)
-    SetCell(i, kBlank);
-  SetCell(cells - 1, kLineEndMarker);
+  const auto cells = static_cast<std::ptrdiff_t>(CellCount());
+  const std::ptrdiff_t width = bWidth_;
+  const auto first = board_.begin();
+  const auto lastRow = first + (cells - width);
+  // Whole-array moves, as every cell moves; the revision counts it only when a cell changed.
+  const bool same =
+      std::equal(first + width, first + cells, first) &&
+      std::all_of(lastRow, first + cells - 1, [](std::int16_t code) { return code == kBlank; }) &&
+      first[cells - 1] == kLineEndMarker;
+  std::copy(first + width, first + cells, first);
+  std::fill(lastRow, first + cells - 1, kBlank);
+  first[cells - 1] = kLineEndMarker;
+  if (!same) ++revision_;
 }
 
 bool Board::OpenBlankAt(int index) {

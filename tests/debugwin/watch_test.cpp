@@ -13,10 +13,10 @@ namespace {
 // Records what the debug window's host is told, in order.
 class RecordingDebugHost : public DebugWindowHost {
  public:
-  void Create() override { calls.push_back("Create"); }
+  void Create() override { calls.emplace_back("Create"); }
   void ControlChanged(DebugControl control) override {
     static const char* const kNames[] = {"LabLocate", "TxtbWidth", "TxtbHeight", "Text1"};
-    calls.push_back(kNames[static_cast<int>(control)]);
+    calls.emplace_back(kNames[static_cast<int>(control)]);
   }
   std::vector<std::string> calls;
 };
@@ -70,6 +70,18 @@ TEST(WatchTest, ALabelHoldsTheLastTextWritten) {
   EXPECT_EQ(debugWindow.TxtbHeight(), u"");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"Create", "LabLocate", "LabLocate", "TxtbWidth",
                                                   "TxtbHeight"}));
+}
+
+// A run of writes of one text tells a host that counts every write of each one.
+TEST(WatchTest, RepeatedWritesReachTheHostOnceEach) {
+  RecordingDebugHost host;
+  watch debugWindow(host);
+  debugWindow.SetLabLocate(u"5", 0);
+  EXPECT_FALSE(debugWindow.Created());
+  debugWindow.SetLabLocate(u"5", 3);
+  EXPECT_EQ(debugWindow.LabLocate(), u"5");
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"Create", "LabLocate", "LabLocate", "LabLocate"}));
 }
 
 // Text1 is no copy: it reads the trace it is attached to as the trace is now.

@@ -59,5 +59,23 @@ TEST(BoardGridTest, ScrollRowsUpBringsInABlankLastRow) {
   EXPECT_EQ(f.BoardRows(), (Rows{u"row1x", u"row2x", u"    ¶"}));
 }
 
+// A selection ends when the board's revision moves, so a scroll moves it only when a cell
+// changed, on one row as on many.
+TEST(BoardGridTest, ScrollRowsUpCountsARevisionOnlyWhenACellChanged) {
+  for (const int rows : {1, 3}) {
+    Board board;
+    board.Allocate(5, rows);
+    const std::uint64_t blank = board.Revision();
+    board.ScrollRowsUp();
+    EXPECT_EQ(board.Revision(), blank) << rows;
+    board.SetCell(rows * 5 - 2, u'x');
+    const std::uint64_t written = board.Revision();
+    board.ScrollRowsUp();
+    EXPECT_NE(board.Revision(), written) << rows;
+    EXPECT_EQ(board.Cell(rows * 5 - 2), kBlank) << rows;
+    EXPECT_EQ(board.InvariantViolation(), std::nullopt) << rows;
+  }
+}
+
 }  // namespace
 }  // namespace kalvoro

@@ -15,6 +15,13 @@ class DebugWindowHost {
   virtual void Create() = 0;
   // A control's contents changed. Called for every write, so it must be cheap.
   virtual void ControlChanged(DebugControl control) = 0;
+  // The same control written `times` times in a row, as a redraw writes labLocate once a cell;
+  // it stands for that many ControlChanged calls, and a host that keeps only "changed" may
+  // take it as one.
+  virtual void ControlChangedTimes(DebugControl control, int times) {
+    for (int i = 0; i < times; ++i)
+      ControlChanged(control);
+  }
 };
 
 }  // namespace kalvoro

@@ -15,6 +15,10 @@ class watch {
   explicit watch(DebugWindowHost& host) : host_(host) {}
 
   void SetLabLocate(std::u16string_view text) { Write(DebugControl::LabLocate, labLocate_, text); }
+  // `times` writes of one text in a row, each one told to the host.
+  void SetLabLocate(std::u16string_view text, int times) {
+    Write(DebugControl::LabLocate, labLocate_, text, times);
+  }
   void SetTxtbWidth(std::u16string_view text) { Write(DebugControl::TxtbWidth, txtbWidth_, text); }
   void SetTxtbHeight(std::u16string_view text) {
     Write(DebugControl::TxtbHeight, txtbHeight_, text);
@@ -34,7 +38,7 @@ class watch {
 
  private:
   void EnsureCreated();
-  void Write(DebugControl control, std::u16string& field, std::u16string_view text);
+  void Write(DebugControl control, std::u16string& field, std::u16string_view text, int times = 1);
 
   DebugWindowHost& host_;
   bool created_ = false;
@@ -49,6 +53,7 @@ class NullDebugWindowHost : public DebugWindowHost {
  public:
   void Create() override {}
   void ControlChanged(DebugControl) override {}
+  void ControlChangedTimes(DebugControl, int) override {}
 };
 
 }  // namespace kalvoro

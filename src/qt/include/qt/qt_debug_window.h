@@ -41,6 +41,10 @@ class QtDebugWindow : public DebugWindowHost {
 
   void Create() override {}
   void ControlChanged(DebugControl control) override;
+  // Any number of writes asks for the one refresh a single write does.
+  void ControlChangedTimes(DebugControl control, int times) override {
+    if (times > 0) ControlChanged(control);
+  }
 
   // Copies the changed texts into the controls now rather than after the current event.
   void Refresh();
