@@ -8,8 +8,8 @@ packages=(
   cmake g++ make qt6-base-dev libgl-dev libxcb1-dev fonts-vlgothic fonts-ipafont-gothic
   # tests and benchmarks
   libgtest-dev googletest libbenchmark-dev python3
-  # failing system calls for the settings store's tests
-  strace
+  # the settings store's tests: failing system calls, and setpriv to read as another user
+  strace util-linux
   # the real window under an X server of its own, with and without a window manager
   xvfb xdotool xclip openbox wmctrl
   # the window read over AT-SPI, on a D-Bus session of its own
