@@ -54,14 +54,14 @@ void JsonStringWriter::FlushPendingSurrogate() {
 
 void JsonStringWriter::Append(std::u16string_view piece) {
   for (char16_t unit : piece) {
-    if (unit >= 0xDC00 && unit <= 0xDFFF && pendingHigh_ != 0) {
+    if (IsLowSurrogate(unit) && pendingHigh_ != 0) {
       AppendUtf8(buffer_, 0x10000 + ((char32_t{pendingHigh_} - 0xD800) << 10) + (unit - 0xDC00));
       pendingHigh_ = 0;
       continue;
     }
     FlushPendingSurrogate();
-    const bool loneLowSurrogate = unit >= 0xDC00 && unit <= 0xDFFF;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
+    const bool loneLowSurrogate = IsLowSurrogate(unit);
+    if (IsHighSurrogate(unit)) {
       pendingHigh_ = unit;
     } else if (const std::string_view named = NamedEscape(unit); !named.empty()) {
       buffer_ += named;

@@ -12,6 +12,7 @@
 #include "interpreter/calculator.h"
 #include "interpreter/calculator_view.h"
 #include "qt/qt_calc_window.h"
+#include "state/utf8.h"
 
 namespace kalvoro {
 namespace {
@@ -38,7 +39,7 @@ QAccessibleInterface* CreateScreen(const QString& className, QObject* object) {
 
 QChar ScreenCharacter(std::int16_t code) {
   const auto unit = static_cast<char16_t>(code);
-  if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0)) return QChar(u' ');
+  if (IsControlCode(unit)) return QChar(u' ');
   // Alone a surrogate cannot cross D-Bus, and a pair would make two cells one character.
   if (QChar::isSurrogate(unit)) return QChar(QChar::ReplacementCharacter);
   return QChar(unit);

@@ -3,21 +3,10 @@
 #include <algorithm>
 
 #include "screen/key_codes.h"
+#include "state/utf8.h"
 
 namespace kalvoro {
 namespace {
-
-bool IsControl(char16_t unit) {
-  return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
-}
-
-bool IsHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 bool IsExponentLetter(std::int16_t code) {
   return code == u'E' || code == u'e';
@@ -148,7 +137,7 @@ std::u16string SelectedText(const Board& board, CellRange range) {
     const int to = std::min(range.last, row * columns + columns - 1);
     for (int i = from; i <= to; ++i) {
       const auto unit = static_cast<char16_t>(board.Cell(i));
-      if (!IsControl(unit)) text.push_back(unit);  // the marker is a control code too
+      if (!IsControlCode(unit)) text.push_back(unit);  // the marker is a control code too
     }
     if (row < lastRow && EndsLine(board, row)) {
       TrimBlanks(text);
@@ -202,7 +191,7 @@ std::vector<std::int16_t> PastedKeys(std::u16string_view text) {
     } else if (IsHighSurrogate(unit)) {
       // A character beyond the plane has no 16-bit code: it goes, with its second half.
       if (i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
-    } else if (!IsLowSurrogate(unit) && !IsControl(unit)) {
+    } else if (!IsLowSurrogate(unit) && !IsControlCode(unit)) {
       keys.push_back(static_cast<std::int16_t>(unit));
     }
   }

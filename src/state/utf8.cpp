@@ -7,13 +7,6 @@ bool IsContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
-bool IsHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // The length of the well-formed sequence at `i` with its code point; 0 when there is none.
 std::size_t DecodeOne(std::string_view bytes, std::size_t i, char32_t& codePoint) {
   const auto lead = static_cast<unsigned char>(bytes[i]);

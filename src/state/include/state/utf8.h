@@ -7,6 +7,19 @@
 
 namespace kalvoro {
 
+// The halves of a UTF-16 surrogate pair; either alone is no character.
+inline bool IsHighSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+inline bool IsLowSurrogate(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// C0 controls, DEL and C1 controls: codes with nothing to show, copy or type.
+inline bool IsControlCode(char16_t unit) {
+  return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F);
+}
+
 // Decodes UTF-8 into UTF-16; nothing when the bytes are not well-formed UTF-8.
 std::optional<std::u16string> DecodeUtf8(std::string_view bytes);
 
