@@ -138,6 +138,8 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   });
 
   Deliver("Load", [this] { calculator_.Load(); });
+  loaded_ = true;
+  announcer_.TakeFirstScreen();
   NoteNormalGeometry();
   const std::string notice = calculator_.LastSettingsLoad().FirstRunNotice();
   if (!notice.empty()) std::fprintf(stderr, "kalvoro: %s\n", notice.c_str());
@@ -158,7 +160,7 @@ void QtCalcWindow::Deliver(const char* event, Handler&& handler) {
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kalvoro: %s: %s\n", event, error.what());
   }
-  announcer_.Announce();
+  if (loaded_) announcer_.Announce();
 }
 
 void QtCalcWindow::FitCanvas() {

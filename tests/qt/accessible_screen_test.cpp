@@ -389,5 +389,34 @@ TEST_F(AccessibleScreenTest, NothingIsSentWhileNobodyListens) {
             Offset(locate % Columns(), locate / Columns()));
 }
 
+// Asking whether anyone listens makes Qt connect to the accessibility bus, which the window need
+// not wait for before it is up: making it asks nothing, and the first key is told all the same.
+TEST(AccessibleScreenStartTest, MakingTheWindowAsksNobodyWhetherTheyListen) {
+  static int asked = 0;
+  asked = 0;
+  struct Counting : Listening {
+    Counting() {
+      ScreenAnnouncer::SetAssistiveTechnologyForTesting(
+          [] {
+            ++asked;
+            return listeningNow;
+          },
+          &Record);
+    }
+  } counting;
+  std::vector<Recorded> recorded;
+  recording = &recorded;
+  QtCalcWindow window;
+  EXPECT_EQ(asked, 0);
+
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+  QCoreApplication::sendEvent(&window, &key);
+  EXPECT_GT(asked, 0);
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(recorded[0].type, QAccessible::TextUpdated);
+  EXPECT_EQ(recorded[0].position, 0);
+  EXPECT_EQ(recorded[0].inserted, QStringLiteral("5"));
+}
+
 }  // namespace
 }  // namespace kalvoro
