@@ -126,13 +126,15 @@ QImage AppIconPicture(int size) {
   return image;
 }
 
-QIcon AppIcon() {
+QIcon AppIcon(int largest) {
   QIcon icon;
   // Every pixel is opaque or wholly transparent, so the picture is the same premultiplied or not,
   // and the pixmap keeps it as it is instead of converting it on the way in and back out again
   // when the window hands it to the window system.
-  for (const int size : kAppIconSizes)
+  for (const int size : kAppIconSizes) {
+    if (size > largest) continue;
     icon.addPixmap(QPixmap::fromImage(AppIconPicture(size), Qt::NoFormatConversion));
+  }
   return icon;
 }
 

@@ -60,6 +60,10 @@ constexpr Qt::WindowStates kNotNormalStates = kLargeStates | Qt::WindowMinimized
 // size and place itself: a window manager usually restores them, and a request of the window's
 // own while it is still at it would be placed by the frame of the large state.
 constexpr int kRestoreQuietMs = 1000;
+// The icon's sizes the window has before it is shown: what title bars, task bars and switchers
+// draw. The two larger ones are a third of a megabyte of pixels for the X server, so they
+// follow once the window is up.
+constexpr int kLargestIconBeforeShow = 64;
 
 double LogicalDpi() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -95,7 +99,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
       [this] { Deliver("Command1", [this] { calculator_.ResetFromDebugWindow(); }); });
 
   ShowTitle();
-  setWindowIcon(AppIcon());
+  setWindowIcon(AppIcon(kLargestIconBeforeShow));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::black);
   setPalette(palette);
@@ -563,6 +567,12 @@ void QtCalcWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   for (const QRect& rect : event->region())
     canvas_.Paint(painter, rect);
+  // The first screen is all blanks and needs no font; it is loaded once the window has been
+  // painted, before anyone can type. A glyph with ink before then loads it itself.
+  if (!glyphsRequested_) {
+    glyphsRequested_ = true;
+    QTimer::singleShot(0, this, [this] { canvas_.PrepareGlyphs(); });
+  }
 }
 
 void QtCalcWindow::resizeEvent(QResizeEvent* event) {
@@ -605,9 +615,13 @@ void QtCalcWindow::showEvent(QShowEvent* event) {
   if (!frameKnown_) {
     QMetaObject::invokeMethod(this, &QtCalcWindow::AdoptFrame, Qt::QueuedConnection);
   }
-  // The first screen is all blanks and needs no font; it is loaded once the window is up, before
-  // anyone can type.
-  QTimer::singleShot(0, this, [this] { canvas_.PrepareGlyphs(); });
+  if (!wholeIconSet_) {
+    QTimer::singleShot(0, this, [this] {
+      if (wholeIconSet_) return;
+      wholeIconSet_ = true;
+      setWindowIcon(AppIcon());
+    });
+  }
 }
 
 void QtCalcWindow::changeEvent(QEvent* event) {

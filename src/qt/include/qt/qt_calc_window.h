@@ -219,6 +219,9 @@ class QtCalcWindow : public QWidget, public WindowHost {
   ScreenAnnouncer announcer_{*this, calculator_};
   // Until Load is over the announcer only takes the first screen (see TakeFirstScreen).
   bool loaded_ = false;
+  // Start-up work that waits for the window: the icon's larger sizes and the font.
+  bool wholeIconSet_ = false;
+  bool glyphsRequested_ = false;
   bool placeCheckPending_ = false;
   // The frame and client rectangle of the normal window, kept while it shows them. The outer
   // geometry is read from them while the window is not normal and while it is on its way back:
