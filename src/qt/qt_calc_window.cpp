@@ -142,8 +142,8 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   });
 
   Deliver("Load", [this] { calculator_.Load(); });
-  loaded_ = true;
   announcer_.TakeFirstScreen();
+  announcing_ = true;
   NoteNormalGeometry();
   const std::string notice = calculator_.LastSettingsLoad().FirstRunNotice();
   if (!notice.empty()) std::fprintf(stderr, "kalvoro: %s\n", notice.c_str());
@@ -164,7 +164,7 @@ void QtCalcWindow::Deliver(const char* event, Handler&& handler) {
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kalvoro: %s: %s\n", event, error.what());
   }
-  if (loaded_) announcer_.Announce();
+  if (announcing_) announcer_.Announce();
 }
 
 void QtCalcWindow::FitCanvas() {
@@ -601,7 +601,11 @@ void QtCalcWindow::setVisible(bool visible) {
   // Before the native window exists: its first place is then the frame's, whatever the frame
   // turns out to be. A move once it exists places the client, by a frame not yet known.
   if (visible) KeepOnScreen();
+  // The show's own events (the pending resize and move) are told once the window is up.
+  const bool announcing = std::exchange(announcing_, announcing_ && !visible);
   QWidget::setVisible(visible);
+  announcing_ = announcing;
+  if (visible && announcing_) announcer_.Announce();
 }
 
 void QtCalcWindow::showEvent(QShowEvent* event) {
