@@ -80,7 +80,7 @@ int Edge(int v, int size) {
 // Calls fill(row, left, right, colour) for each row of pixels [left, right) that a shape covers
 // at SIZE x SIZE, clipped to the picture. A shape narrower than a pixel at a small size still
 // covers one, so the screen's text and the keys' faces stay visible. Whole rows, not pixels: the
-// window sets its icon before it is shown, at every size up to 256.
+// window draws its icon at every size while it starts.
 template <typename Fill>
 void Rasterise(const std::vector<Shape>& shapes, int size, Fill fill) {
   for (const Shape& shape : shapes) {

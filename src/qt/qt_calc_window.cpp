@@ -619,6 +619,7 @@ void QtCalcWindow::showEvent(QShowEvent* event) {
   if (!frameKnown_) {
     QMetaObject::invokeMethod(this, &QtCalcWindow::AdoptFrame, Qt::QueuedConnection);
   }
+  // The icon's larger sizes, once the window is up.
   if (!wholeIconSet_) {
     QTimer::singleShot(0, this, [this] {
       if (wholeIconSet_) return;
