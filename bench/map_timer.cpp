@@ -1,7 +1,9 @@
 // map_timer PROGRAM [ARGUMENT...]: starts PROGRAM and prints the milliseconds until it maps a
-// top-level window on $DISPLAY, then kills it. The watch on the root window is set before the
-// program starts, so a window mapped at once is not missed. Exit status 1 when no window came
-// within ten seconds or the program could not start.
+// top-level window on $DISPLAY, then the milliseconds of CPU its threads had used by then (-1
+// where Linux's per-thread scheduler figures are not there), then kills it. The watch on the root
+// window is set before the program starts, so a window mapped at once is not missed. Exit status 1
+// when no window came within ten seconds or the program could not start.
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -34,6 +37,30 @@ bool WaitForMap(xcb_connection_t* connection, std::chrono::steady_clock::time_po
     if (left.count() <= 0) return false;
     poll(&fd, 1, static_cast<int>(left.count()));
   }
+}
+
+// The CPU time of every thread of `process` so far, from the nanoseconds on a CPU that each
+// thread's schedstat begins with; negative when they cannot be read.
+double CpuMilliseconds(pid_t process) {
+  const std::string tasks = "/proc/" + std::to_string(process) + "/task";
+  DIR* folder = opendir(tasks.c_str());
+  if (folder == nullptr) return -1;
+  unsigned long long nanoseconds = 0;
+  bool any = false;
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string path = tasks + "/" + entry->d_name + "/schedstat";
+    if (FILE* file = std::fopen(path.c_str(), "r")) {
+      unsigned long long onCpu = 0;
+      if (std::fscanf(file, "%llu", &onCpu) == 1) {
+        nanoseconds += onCpu;
+        any = true;
+      }
+      std::fclose(file);
+    }
+  }
+  closedir(folder);
+  return any ? static_cast<double>(nanoseconds) / 1e6 : -1;
 }
 
 }  // namespace
@@ -70,6 +97,7 @@ int main(int argc, char* argv[]) {
   const bool mapped = WaitForMap(connection, start + std::chrono::milliseconds(kTimeoutMs));
   const std::chrono::duration<double, std::milli> elapsed =
       std::chrono::steady_clock::now() - start;
+  const double cpu = mapped ? CpuMilliseconds(child) : -1;
   // Killed outright, so that the program saves nothing and every run starts alike.
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
@@ -78,6 +106,6 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "map_timer: %s mapped no window\n", argv[1]);
     return 1;
   }
-  std::printf("%.3f\n", elapsed.count());
+  std::printf("%.3f %.3f\n", elapsed.count(), cpu);
   return 0;
 }

@@ -202,18 +202,28 @@ void ScreenAnnouncer::Forget() {
   std::vector<std::int16_t>().swap(cells_);
 }
 
+ScreenAnnouncer::Screen ScreenAnnouncer::Current() const {
+  const CalculatorView view = calculator_.View();
+  const int columns = view.Columns();
+  const int rows = view.Rows();
+  return {
+      std::span<const std::int16_t>(view.Cells().data(), static_cast<std::size_t>(columns) * rows),
+      columns, rows, CaretOffset(view.Locate(), columns), window_.windowTitle()};
+}
+
+void ScreenAnnouncer::TakeFirstScreen() {
+  Remember(Current());
+}
+
 void ScreenAnnouncer::Announce() {
   if (!listeningNow()) {
     Forget();
     return;
   }
-  const CalculatorView view = calculator_.View();
-  const int columns = view.Columns();
-  const int rows = view.Rows();
-  const std::span<const std::int16_t> cells(view.Cells().data(),
-                                            static_cast<std::size_t>(columns) * rows);
-  const int caret = CaretOffset(view.Locate(), columns);
-  const QString name = window_.windowTitle();
+  const Screen now = Current();
+  const std::span<const std::int16_t> cells = now.cells;
+  const int columns = now.columns;
+  const int rows = now.rows;
   const int moved = std::exchange(rowsMovedUp_, 0);
 
   if (known_) {
@@ -234,23 +244,28 @@ void ScreenAnnouncer::Announce() {
     } else {
       UpdateChangedRows(cells_, cells);
     }
-    if (caret != caret_) {
-      QAccessibleTextCursorEvent caretMoved(&window_, caret);
+    if (now.caret != caret_) {
+      QAccessibleTextCursorEvent caretMoved(&window_, now.caret);
       receive(&caretMoved);
     }
-    if (name != name_) {
+    if (now.name != name_) {
       QAccessibleEvent renamed(&window_, QAccessible::NameChanged);
       receive(&renamed);
     }
   }
+  Remember(now);
+}
+
+void ScreenAnnouncer::Remember(const Screen& screen) {
   known_ = true;
-  columns_ = columns;
-  rows_ = rows;
-  if (!std::equal(cells.begin(), cells.end(), cells_.begin(), cells_.end())) {
-    cells_.assign(cells.begin(), cells.end());
+  rowsMovedUp_ = 0;
+  columns_ = screen.columns;
+  rows_ = screen.rows;
+  if (!std::equal(screen.cells.begin(), screen.cells.end(), cells_.begin(), cells_.end())) {
+    cells_.assign(screen.cells.begin(), screen.cells.end());
   }
-  caret_ = caret;
-  name_ = name;
+  caret_ = screen.caret;
+  name_ = screen.name;
 }
 
 void ScreenAnnouncer::Update(int offset, const QString& before, const QString& after) {

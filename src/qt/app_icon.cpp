@@ -77,21 +77,38 @@ int Edge(int v, int size) {
   return (v * size + kGrid / 2) / kGrid;
 }
 
-// Calls paint(x, y, colour) for every pixel that the shapes cover at SIZE x SIZE. A shape
-// narrower than a pixel at a small size still covers one, so the screen's text and the keys'
-// faces stay visible.
-template <typename Paint>
-void Rasterise(const std::vector<Shape>& shapes, int size, Paint paint) {
+// Calls fill(row, left, right, colour) for each row of pixels [left, right) that a shape covers
+// at SIZE x SIZE, clipped to the picture. A shape narrower than a pixel at a small size still
+// covers one, so the screen's text and the keys' faces stay visible. Whole rows, not pixels: the
+// window draws its icon at every size while it starts.
+template <typename Fill>
+void Rasterise(const std::vector<Shape>& shapes, int size, Fill fill) {
   for (const Shape& shape : shapes) {
     const int left = Edge(shape.left, size);
     const int top = Edge(shape.top, size);
-    const int right = std::max(Edge(shape.right + 1, size), left + 1);
-    const int bottom = std::max(Edge(shape.bottom + 1, size), top + 1);
-    for (int y = top; y < bottom; ++y) {
-      for (int x = left; x < right; ++x)
-        paint(x, y, shape.colour);
-    }
+    const int right = std::min(std::max(Edge(shape.right + 1, size), left + 1), size);
+    const int bottom = std::min(std::max(Edge(shape.bottom + 1, size), top + 1), size);
+    if (left >= right) continue;
+    for (int y = top; y < bottom; ++y)
+      fill(y, left, right, shape.colour);
   }
+}
+
+// The drawing at SIZE x SIZE on `background`, one pixel of type Pixel holding what colour(index)
+// gives for a palette index.
+template <typename Pixel, typename Colour>
+void Draw(QImage& image, Pixel background, Colour colour) {
+  const int size = image.width();
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  for (int y = 0; y < size; ++y) {
+    auto* row = reinterpret_cast<Pixel*>(bits + y * stride);
+    std::fill(row, row + size, background);
+  }
+  Rasterise(Drawing(), size, [&](int y, int left, int right, uchar index) {
+    auto* row = reinterpret_cast<Pixel*>(bits + y * stride);
+    std::fill(row + left, row + right, colour(index));
+  });
 }
 
 }  // namespace
@@ -99,24 +116,25 @@ void Rasterise(const std::vector<Shape>& shapes, int size, Paint paint) {
 QImage AppIconImage() {
   QImage image(kGrid, kGrid, QImage::Format_Indexed8);
   image.setColorTable(QList<QRgb>(kPalette.begin(), kPalette.end()));
-  image.fill(kTeal);
-  Rasterise(Drawing(), kGrid,
-            [&image](int x, int y, uchar colour) { image.setPixel(x, y, colour); });
+  Draw<uchar>(image, kTeal, [](uchar index) { return index; });
   return image;
 }
 
 QImage AppIconPicture(int size) {
   QImage image(size, size, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  Rasterise(Drawing(), size,
-            [&image](int x, int y, uchar colour) { image.setPixel(x, y, kPalette[colour]); });
+  Draw<QRgb>(image, 0, [](uchar index) { return kPalette[index]; });
   return image;
 }
 
-QIcon AppIcon() {
+QIcon AppIcon(int largest) {
   QIcon icon;
-  for (const int size : kAppIconSizes)
-    icon.addPixmap(QPixmap::fromImage(AppIconPicture(size)));
+  // Every pixel is opaque or wholly transparent, so the picture is the same premultiplied or not,
+  // and the pixmap keeps it as it is instead of converting it on the way in and back out again
+  // when the window hands it to the window system.
+  for (const int size : kAppIconSizes) {
+    if (size > largest) continue;
+    icon.addPixmap(QPixmap::fromImage(AppIconPicture(size), Qt::NoFormatConversion));
+  }
   return icon;
 }
 

@@ -1,12 +1,12 @@
 #include "qt/atomic_save.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #if defined(Q_OS_UNIX)
 #include <QRegularExpression>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): kill() is POSIX, not in <csignal>
 #include <sys/stat.h>
@@ -123,22 +123,33 @@ std::optional<QString> ReplaceFileAtomically(const QString& path, const std::str
 
 void RemoveStaleSaveTemporaries(const QString& path) {
   const QFileInfo file(path);
-  const QString prefix = file.fileName() + QStringLiteral(".kalvoro-save-");
-  // Exactly what SaveTemporaryName makes: digits without a sign or leading zeros.
-  static const QRegularExpression numbers(QStringLiteral("^([1-9][0-9]{0,9})-(0|[1-9][0-9]*)$"));
-  const QDir folder = file.dir();
-  const QStringList names =
-      folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-  for (const QString& name : names) {
+  const QByteArray folder = QFile::encodeName(file.path());
+  const QByteArray prefix = QFile::encodeName(file.fileName() + QStringLiteral(".kalvoro-save-"));
+  // The folder is read once at every start: only names a save makes are looked at any further, so
+  // the other files cost no more than their place in the listing.
+  DIR* listing = ::opendir(folder.constData());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    const QByteArray name(entry->d_name);
     if (!name.startsWith(prefix)) continue;
-    const QRegularExpressionMatch match = numbers.match(QStringView(name).mid(prefix.size()));
+    // Exactly what SaveTemporaryName makes: digits without a sign or leading zeros.
+    static const QRegularExpression numbers(QStringLiteral("^([1-9][0-9]{0,9})-(0|[1-9][0-9]*)$"));
+    const QRegularExpressionMatch match = numbers.match(QFile::decodeName(name.mid(prefix.size())));
     if (!match.hasMatch()) continue;
     const qint64 pid = match.captured(1).toLongLong();
     if (pid > std::numeric_limits<pid_t>::max()) continue;
     // A process that exists but is not ours answers EPERM: it is running.
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+    // A folder or a link of that name is nothing a save left.
+    const QByteArray temporary = folder + '/' + name;
+    struct stat found {};
+    if (::lstat(temporary.constData(), &found) != 0 || S_ISDIR(found.st_mode) ||
+        S_ISLNK(found.st_mode)) {
+      continue;
+    }
+    ::unlink(temporary.constData());
   }
+  ::closedir(listing);
 }
 
 MovedAside MoveAsideWithoutReplacing(const QString& from, const QString& to) {

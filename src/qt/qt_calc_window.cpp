@@ -60,6 +60,10 @@ constexpr Qt::WindowStates kNotNormalStates = kLargeStates | Qt::WindowMinimized
 // size and place itself: a window manager usually restores them, and a request of the window's
 // own while it is still at it would be placed by the frame of the large state.
 constexpr int kRestoreQuietMs = 1000;
+// The icon's sizes the window has before it is shown: what title bars, task bars and switchers
+// draw. The two larger ones are a third of a megabyte of pixels for the X server, so they
+// follow once the window is up.
+constexpr int kLargestIconBeforeShow = 64;
 
 double LogicalDpi() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -95,7 +99,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
       [this] { Deliver("Command1", [this] { calculator_.ResetFromDebugWindow(); }); });
 
   ShowTitle();
-  setWindowIcon(AppIcon());
+  setWindowIcon(AppIcon(kLargestIconBeforeShow));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::black);
   setPalette(palette);
@@ -138,6 +142,8 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   });
 
   Deliver("Load", [this] { calculator_.Load(); });
+  announcer_.TakeFirstScreen();
+  announcing_ = true;
   NoteNormalGeometry();
   const std::string notice = calculator_.LastSettingsLoad().FirstRunNotice();
   if (!notice.empty()) std::fprintf(stderr, "kalvoro: %s\n", notice.c_str());
@@ -158,7 +164,7 @@ void QtCalcWindow::Deliver(const char* event, Handler&& handler) {
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kalvoro: %s: %s\n", event, error.what());
   }
-  announcer_.Announce();
+  if (announcing_) announcer_.Announce();
 }
 
 void QtCalcWindow::FitCanvas() {
@@ -561,6 +567,12 @@ void QtCalcWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   for (const QRect& rect : event->region())
     canvas_.Paint(painter, rect);
+  // The first screen is all blanks and needs no font; it is loaded once the window has been
+  // painted, before anyone can type. A glyph with ink before then loads it itself.
+  if (!glyphsRequested_) {
+    glyphsRequested_ = true;
+    QTimer::singleShot(0, this, [this] { canvas_.PrepareGlyphs(); });
+  }
 }
 
 void QtCalcWindow::resizeEvent(QResizeEvent* event) {
@@ -589,7 +601,11 @@ void QtCalcWindow::setVisible(bool visible) {
   // Before the native window exists: its first place is then the frame's, whatever the frame
   // turns out to be. A move once it exists places the client, by a frame not yet known.
   if (visible) KeepOnScreen();
+  // The show's own events (the pending resize and move) are told once the window is up.
+  const bool announcing = std::exchange(announcing_, announcing_ && !visible);
   QWidget::setVisible(visible);
+  announcing_ = announcing;
+  if (visible && announcing_) announcer_.Announce();
 }
 
 void QtCalcWindow::showEvent(QShowEvent* event) {
@@ -603,9 +619,14 @@ void QtCalcWindow::showEvent(QShowEvent* event) {
   if (!frameKnown_) {
     QMetaObject::invokeMethod(this, &QtCalcWindow::AdoptFrame, Qt::QueuedConnection);
   }
-  // The first screen is all blanks and needs no font; it is loaded once the window is up, before
-  // anyone can type.
-  QTimer::singleShot(0, this, [this] { canvas_.PrepareGlyphs(); });
+  // The icon's larger sizes, once the window is up.
+  if (!wholeIconSet_) {
+    QTimer::singleShot(0, this, [this] {
+      if (wholeIconSet_) return;
+      wholeIconSet_ = true;
+      setWindowIcon(AppIcon());
+    });
+  }
 }
 
 void QtCalcWindow::changeEvent(QEvent* event) {

@@ -389,5 +389,51 @@ TEST_F(AccessibleScreenTest, NothingIsSentWhileNobodyListens) {
             Offset(locate % Columns(), locate / Columns()));
 }
 
+// Asking whether anyone listens makes Qt connect to the accessibility bus, which the window need
+// not wait for before it is up: neither making it nor the events of its show ask, and once it is
+// up what changed is told all the same.
+TEST(AccessibleScreenStartTest, NothingAsksWhoListensUntilTheWindowIsUp) {
+  static int asked = 0;
+  asked = 0;
+  struct Counting : Listening {
+    Counting() {
+      ScreenAnnouncer::SetAssistiveTechnologyForTesting(
+          [] {
+            ++asked;
+            return listeningNow;
+          },
+          &Record);
+    }
+  } counting;
+  std::vector<Recorded> recorded;
+  recording = &recorded;
+  QtCalcWindow window;
+  EXPECT_EQ(asked, 0);
+
+  // The show's pending resize runs the calculator's Resize, an event of its own.
+  struct ShowWatch : QObject {
+    int askedAtShow = -1;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Show) askedAtShow = asked;
+      return false;
+    }
+  } watch;
+  window.installEventFilter(&watch);
+  window.resize(window.width() + 16, window.height());
+  window.show();
+  EXPECT_EQ(watch.askedAtShow, 0);
+  EXPECT_GT(asked, 0);
+  ASSERT_EQ(recorded.size(), 1U);
+  EXPECT_EQ(recorded[0].type, QAccessible::TextUpdated);
+
+  recorded.clear();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+  QCoreApplication::sendEvent(&window, &key);
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_EQ(recorded[0].type, QAccessible::TextUpdated);
+  EXPECT_EQ(recorded[0].position, 0);
+  EXPECT_EQ(recorded[0].inserted, QStringLiteral("5"));
+}
+
 }  // namespace
 }  // namespace kalvoro

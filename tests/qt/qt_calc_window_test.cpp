@@ -19,6 +19,7 @@
 
 #include "qt/pixels.h"
 
+#include <algorithm>
 #include <functional>
 #include <span>
 #include <sstream>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "debugwin/watch.h"
+#include "qt/app_icon.h"
 #include "screen/board.h"
 #include "screen/board_grid.h"
 #include "screen/cursor.h"
@@ -416,6 +418,30 @@ TEST_F(QtCalcWindowTest, TheFontIsLoadedOnlyOnceTheWindowIsUp) {
   EXPECT_FALSE(window.Canvas().GlyphsPrepared());
   ShowAndSettle();
   EXPECT_TRUE(window.Canvas().GlyphsPrepared());
+}
+
+// The window system maps the window with its icon at the sizes bars and switchers draw; the two
+// larger sizes follow once the window is up. Every size is the drawing at that size.
+TEST_F(QtCalcWindowTest, TheIconIsThereWhenTheWindowIsShown) {
+  const auto sizes = [](const QIcon& icon) {
+    std::vector<int> sides;
+    for (const QSize& size : icon.availableSizes())
+      sides.push_back(size.width());
+    std::sort(sides.begin(), sides.end());
+    return sides;
+  };
+  EXPECT_EQ(sizes(window.windowIcon()), (std::vector<int>{16, 22, 24, 32, 48, 64}));
+  window.show();
+  ASSERT_NE(window.windowHandle(), nullptr);
+  EXPECT_EQ(sizes(window.windowHandle()->icon()), (std::vector<int>{16, 22, 24, 32, 48, 64}));
+  Settle();
+  const QIcon icon = window.windowHandle()->icon();
+  EXPECT_EQ(sizes(icon), std::vector<int>(kAppIconSizes.begin(), kAppIconSizes.end()));
+  for (const int size : kAppIconSizes) {
+    EXPECT_EQ(icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32),
+              AppIconPicture(size))
+        << size;
+  }
 }
 
 TEST_F(QtCalcWindowTest, MinimisingAndRestoringKeepsTheBoard) {

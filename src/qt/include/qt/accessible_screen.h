@@ -90,6 +90,10 @@ class ScreenAnnouncer : public QAccessible::ActivationObserver {
   }
   // Sends events for whatever changed since the last call.
   void Announce();
+  // Takes the screen as it is now as what a reader has heard, without asking whether anyone
+  // listens: asking makes Qt connect to the accessibility bus, which a window that is not up yet
+  // need not wait for. Announce() then tells only what changes from here on.
+  void TakeFirstScreen();
   void accessibilityActiveChanged(bool active) override;
 
   // Assistive technology listens while QAccessible::isActive() and hears what
@@ -99,6 +103,16 @@ class ScreenAnnouncer : public QAccessible::ActivationObserver {
                                                void (*receive)(QAccessibleEvent*));
 
  private:
+  // What a reader is told about: the grid's cells, the caret's offset and the window's name.
+  struct Screen {
+    std::span<const std::int16_t> cells;
+    int columns;
+    int rows;
+    int caret;
+    QString name;
+  };
+  Screen Current() const;
+  void Remember(const Screen& screen);
   void Forget();
   void Update(int offset, const QString& before, const QString& after);
   // Events for the cells that differ between `before` and `after`, both of whole rows starting

@@ -18,7 +18,7 @@ inline constexpr std::array<int, 8> kAppIconSizes = {16, 22, 24, 32, 48, 64, 128
 QImage AppIconImage();
 // The drawing at SIZE x SIZE pixels (ARGB32), transparent around the calculator's body.
 QImage AppIconPicture(int size);
-// The drawing in every one of kAppIconSizes.
-QIcon AppIcon();
+// The drawing in every one of kAppIconSizes up to `largest` pixels.
+QIcon AppIcon(int largest = kAppIconSizes.back());
 
 }  // namespace kalvoro

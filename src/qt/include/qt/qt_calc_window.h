@@ -217,6 +217,13 @@ class QtCalcWindow : public QWidget, public WindowHost {
   QtDebugWindow debugWindow_;
   Calculator calculator_;
   ScreenAnnouncer announcer_{*this, calculator_};
+  // Whether an event ends by telling a reader what changed: not while Load runs, which only
+  // takes the first screen, nor while the window is being shown. Asking whether anyone listens
+  // makes Qt connect to the accessibility bus, which the window need not wait for to be up.
+  bool announcing_ = false;
+  // Start-up work that waits for the window: the icon's larger sizes and the font.
+  bool wholeIconSet_ = false;
+  bool glyphsRequested_ = false;
   bool placeCheckPending_ = false;
   // The frame and client rectangle of the normal window, kept while it shows them. The outer
   // geometry is read from them while the window is not normal and while it is on its way back:
