@@ -1,5 +1,6 @@
 #include "screen/board.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -40,9 +41,10 @@ void modBoard::NewLine() {
 
 void modBoard::ScrollUp() {
   screen_.ScrollRowsUp();
-  // Moving the picture would let a window redraw only the new row; every cell is still drawn
-  // again, so the pixels are the board's whatever the move did.
+  // The picture moves up with the rows, so the record of what each row shows moves too; the
+  // bottom row still shows what it showed, which is no longer the board's bottom row.
   window_.MoveRowsUp({screen_.Columns(), screen_.Rows()}, 1);
+  if (!drawnRows_.empty()) std::copy(drawnRows_.begin() + 1, drawnRows_.end(), drawnRows_.begin());
   RedrawBoard();
   screen_.SetLocate(0, screen_.Rows() - 1);
   cursor_.MoveCursor(screen_.Locate());
@@ -57,15 +59,28 @@ void modBoard::DrawCell(int index) {
 
 void modBoard::RedrawBoard() {
   const int width = screen_.Columns();
+  const int rows = screen_.Rows();
   const std::span<const std::int16_t> cells(screen_.Cells());
-  // Drawing moves no cursor: the label's text is the same for every cell.
-  const std::u16string label = DecimalText(screen_.Locate());
-  for (int row = 0; row < screen_.Rows(); ++row) {
+  const std::uint64_t epoch = window_.DrawingEpoch();
+  const bool kept = drawnEpoch_ == epoch && drawnRows_.size() == static_cast<std::size_t>(rows);
+  drawnRows_.resize(static_cast<std::size_t>(rows));
+  for (int row = 0; row < rows; ++row) {
+    const std::uint64_t revision = screen_.RowRevision(row);
+    std::uint64_t& drawn = drawnRows_[static_cast<std::size_t>(row)];
+    if (kept && drawn == revision) continue;
     window_.DrawCells({0, row}, cells.subspan(static_cast<std::size_t>(row) * width,
                                               static_cast<std::size_t>(width)));
-    // The label is written once a cell, as drawing cell by cell would.
-    debug_.SetLabLocate(label, width);
+    drawn = revision;
   }
+  // Drawing that spoilt other cells (ink beyond its own) leaves nothing to rely on next time.
+  if (window_.DrawingEpoch() == epoch) {
+    drawnEpoch_ = epoch;
+  } else {
+    drawnEpoch_.reset();
+  }
+  // Drawing moves no cursor: the label is written once a cell with the same text, as drawing
+  // cell by cell would, in one call.
+  debug_.SetLabLocate(DecimalText(screen_.Locate()), width * rows);
 }
 
 }  // namespace kalvoro

@@ -11,6 +11,8 @@ void Board::Allocate(int columns, int rows) {
   board_.assign(static_cast<std::size_t>(CellCount()) + 1, 0);
   locate_ = 0;
   ++revision_;
+  // Every row is new, whether or not Clear changes its cells.
+  rowRevisions_.assign(static_cast<std::size_t>(bHeight_), ++lastRowRevision_);
   Clear();
 }
 
@@ -35,6 +37,7 @@ void Board::SetCell(int index, std::int16_t code) {
   if (cell == code) return;
   cell = code;
   ++revision_;
+  rowRevisions_[static_cast<std::size_t>(index / bWidth_)] = ++lastRowRevision_;
 }
 
 void Board::SetLocate(int index) {
@@ -58,6 +61,8 @@ void Board::ScrollRowsUp() {
   std::fill(lastRow, first + cells - 1, kBlank);
   first[cells - 1] = kLineEndMarker;
   if (!same) ++revision_;
+  std::copy(rowRevisions_.begin() + 1, rowRevisions_.end(), rowRevisions_.begin());
+  rowRevisions_.back() = ++lastRowRevision_;
 }
 
 bool Board::OpenBlankAt(int index) {
@@ -103,6 +108,10 @@ std::optional<std::string> Board::InvariantViolation() const {
   }
   if (board_[cells - 1] != kLineEndMarker) return "the last cell holds no marker";
   if (board_[cells] != 0) return "element N is not 0";
+  if (static_cast<int>(rowRevisions_.size()) != bHeight_) {
+    return std::to_string(rowRevisions_.size()) + " row revisions for " + std::to_string(bHeight_) +
+           " rows";
+  }
   for (int i = 0; i < cells; ++i) {
     if (board_[i] == kLineEndMarker && i % bWidth_ != bWidth_ - 1) {
       return "a marker inside a row at " + std::to_string(i);

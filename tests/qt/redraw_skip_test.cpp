@@ -50,6 +50,8 @@ class TwinHost : public HeadlessWindowHost {
     HeadlessWindowHost::ClearImage();
     every.FillClient();
   }
+  // The reference is given every row at every redraw, so the skipping canvas is too.
+  std::uint64_t DrawingEpoch() const override { return every.DrawingEpoch(); }
   void SetBorderLines(const BorderLines& lines) override {
     HeadlessWindowHost::SetBorderLines(lines);
     every.SetBorderLines(lines);

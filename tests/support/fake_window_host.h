@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -47,6 +48,10 @@ class FakeWindowHost : public WindowHost {
   void ClearImage() override {
     Log("ClearImage");
     ++imageClears;
+  }
+  // Not logged: it is a question, and only hosts that keep their drawing are asked to answer it.
+  std::uint64_t DrawingEpoch() const override {
+    return drawingEpoch ? *drawingEpoch : CellCanvas::DrawingEpoch();
   }
 
   // WindowOverlays
@@ -173,6 +178,8 @@ class FakeWindowHost : public WindowHost {
   WindowState state = WindowState::Normal;
   CellGeometry cellGeometry;
   std::vector<DrawnCell> drawnCells;
+  // Set, the fake keeps its drawing until the value changes; unset, it keeps nothing.
+  std::optional<std::uint64_t> drawingEpoch;
   int imageClears = 0;
   BorderLines borderLines;
   int cursorWidth = 0;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "debugwin/watch.h"
 #include "screen/board_grid.h"
@@ -28,7 +30,10 @@ class modBoard {
 
   // Draws one cell, then shows the cursor index in the debug window's label.
   void DrawCell(int index);
-  // Draws every cell, a row at a time, the label written once for each cell as DrawCell does.
+  // Brings the window's picture to the board's cells, a row at a time: every row, or only the
+  // rows that changed since the last redraw when the window still holds that redraw's drawing
+  // (see CellCanvas::DrawingEpoch). The label is written once for each cell, drawn or not, as
+  // DrawCell does.
   void RedrawBoard();
 
  private:
@@ -36,6 +41,11 @@ class modBoard {
   CellCanvas& window_;
   watch& debug_;
   modCursor& cursor_;
+  // What the window shows, row by row: the board's revision of each row when it was drawn, with
+  // the epoch of the window's drawing it holds for; nothing until a redraw left the drawing
+  // intact. Single cells drawn between redraws leave it be: their rows count as changed.
+  std::vector<std::uint64_t> drawnRows_;
+  std::optional<std::uint64_t> drawnEpoch_;
 };
 
 }  // namespace kalvoro

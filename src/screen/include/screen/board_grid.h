@@ -70,6 +70,10 @@ class Board {
   // Counts changes of the cells and the grid, so that whoever keeps something about them (a
   // selection) can tell that they changed.
   std::uint64_t Revision() const { return revision_; }
+  // Changes whenever a cell of the row changes or the row moves, and is never the same for two
+  // contents of a row, on this grid or any grid before it: whoever drew a row at one value knows
+  // its cells are the same while it stays. A row that scrolls up takes its value with it.
+  std::uint64_t RowRevision(int row) const { return rowRevisions_[static_cast<std::size_t>(row)]; }
 
   // Nothing while the board is whole; else which rule is broken.
   [[nodiscard]] std::optional<std::string> InvariantViolation() const;
@@ -86,6 +90,8 @@ class Board {
   std::int16_t resultShown_ = 0;
   std::optional<int> resultRow_;
   std::uint64_t revision_ = 0;
+  std::vector<std::uint64_t> rowRevisions_;
+  std::uint64_t lastRowRevision_ = 0;
 };
 
 // Narrows index arithmetic to 16 bits; a result beyond them is Overflow.
