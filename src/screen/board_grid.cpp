@@ -33,11 +33,23 @@ std::int16_t Board::Cell(int index) const {
 void Board::SetCell(int index, std::int16_t code) {
   // Element N is no cell: it stays 0.
   if (index < 0 || index >= CellCount()) Raise(ErrorNumber::SubscriptOutOfRange);
+  Write(index, code);
+}
+
+void Board::Write(int index, std::int16_t code) {
   std::int16_t& cell = board_[static_cast<std::size_t>(index)];
   if (cell == code) return;
   cell = code;
   ++revision_;
   rowRevisions_[static_cast<std::size_t>(index / bWidth_)] = ++lastRowRevision_;
+}
+
+std::optional<int> Board::LineEndAfter(int index) const {
+  const auto first = board_.begin();
+  const auto end = first + CellCount();
+  const auto marker = std::find(first + std::min(index + 1, CellCount()), end, kLineEndMarker);
+  if (marker == end) return std::nullopt;
+  return static_cast<int>(marker - first);
 }
 
 void Board::SetLocate(int index) {
@@ -67,23 +79,28 @@ void Board::ScrollRowsUp() {
 
 bool Board::OpenBlankAt(int index) {
   if (Cell(index) == kLineEndMarker) return false;
-  int lineEnd = index + 1;
-  while (Cell(lineEnd) != kLineEndMarker)
-    ++lineEnd;
+  // Only while the last cell holds another code can the search run off the cells.
+  const std::optional<int> lineEnd = LineEndAfter(index);
+  if (!lineEnd) Raise(ErrorNumber::SubscriptOutOfRange);
   // A line whose last cell is taken has no room: nothing is pushed off its end.
-  if (Cell(lineEnd - 1) != kBlank) return false;
-  for (int k = lineEnd - 1; k >= index + 1; --k)
-    SetCell(k, Cell(k - 1));
-  SetCell(index, kBlank);
+  if (board_[static_cast<std::size_t>(*lineEnd - 1)] != kBlank) return false;
+  for (int k = *lineEnd - 1; k >= index + 1; --k)
+    Write(k, board_[static_cast<std::size_t>(k - 1)]);
+  Write(index, kBlank);
   return true;
 }
 
 bool Board::CloseUpAt(int index) {
   if (Cell(index) == kLineEndMarker) return false;
-  int k = index + 1;
-  for (; Cell(k) != kLineEndMarker; ++k)
-    SetCell(k - 1, Cell(k));
-  SetCell(k - 1, kBlank);
+  const std::optional<int> lineEnd = LineEndAfter(index);
+  if (!lineEnd) {
+    // No marker to stop at: the codes move left until the array ends, which is the error.
+    for (int k = index + 1;; ++k)
+      SetCell(k - 1, Cell(k));
+  }
+  for (int k = index + 1; k < *lineEnd; ++k)
+    Write(k - 1, board_[static_cast<std::size_t>(k)]);
+  Write(*lineEnd - 1, kBlank);
   return true;
 }
 

@@ -153,9 +153,9 @@ TEST(BoardTest, TheLabelIsWrittenOnceACellWhenNoRowNeedsDrawing) {
   EXPECT_EQ(f.debugHost.changes - changes, 286);
 }
 
-// On a window that keeps its drawing, a redraw draws the rows whose cells changed since the
-// last one, and every row once the window's drawing or the grid is new.
-TEST(BoardTest, ARedrawDrawsOnlyTheRowsThatChanged) {
+// On a window that keeps its drawing, a redraw draws the cells of changed rows from the first to
+// the last that differ from what the window shows, and every row once its drawing is new.
+TEST(BoardTest, ARedrawDrawsOnlyWhatChanged) {
   struct Case {
     const char* name;
     Rows rows;  // drawn, then changed by `change`
@@ -180,7 +180,7 @@ TEST(BoardTest, ARedrawDrawsOnlyTheRowsThatChanged) {
          f.board.SetCell(6, u'x');
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 0,1 x5"}},
+       {"DrawCells 1,1 x1"}},
       {"a typed character: its cell at once, its row at the next redraw",
        four,
        [](BoardFixture& f) {
@@ -188,50 +188,50 @@ TEST(BoardTest, ARedrawDrawsOnlyTheRowsThatChanged) {
          f.drawing.PutChar(u'z');
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 1,2 x1", "DrawCells 0,2 x5"}},
+       {"DrawCells 1,2 x1"}},
       {"a scroll: the moved rows show their cells, the bottom one does not",
        four,
        [](BoardFixture& f) { f.drawing.ScrollUp(); },
-       {"MoveRowsUp 5x4 by 1", "DrawCells 0,3 x5"}},
+       {"MoveRowsUp 5x4 by 1", "DrawCells 0,3 x4"}},
       {"a scroll of rows that are all blank",
        {u"    ¶", u"    ¶", u"    ¶", u"    ¶"},
        [](BoardFixture& f) { f.drawing.ScrollUp(); },
-       {"MoveRowsUp 5x4 by 1", "DrawCells 0,3 x5"}},
+       {"MoveRowsUp 5x4 by 1"}},
       {"typing into the last cell scrolls the typed row up",
        four,
        [](BoardFixture& f) {
          f.board.SetLocate(19);
          f.drawing.PutChar(u'x');
        },
-       {"MoveRowsUp 5x4 by 1", "DrawCells 0,2 x5", "DrawCells 0,3 x5"}},
+       {"MoveRowsUp 5x4 by 1", "DrawCells 4,2 x1", "DrawCells 0,3 x4"}},
       {"a blank opened on a line across two rows",
        {u"abcde", u"fg  ¶", u"row1¶", u"row2¶"},
        [](BoardFixture& f) {
          ASSERT_TRUE(f.board.OpenBlankAt(3));
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 0,0 x5", "DrawCells 0,1 x5"}},
+       {"DrawCells 3,0 x2", "DrawCells 0,1 x3"}},
       {"a cell closed up on the second row of a line",
        {u"abcde", u"fg  ¶", u"row1¶", u"row2¶"},
        [](BoardFixture& f) {
          ASSERT_TRUE(f.board.CloseUpAt(5));
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 0,1 x5"}},
+       {"DrawCells 0,1 x2"}},
       {"a cleared board: the rows that were not blank",
        {u"a   ¶", u"    ¶", u"b   ¶", u"    ¶"},
        [](BoardFixture& f) {
          f.drawing.ClearBoard();
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 0,0 x5", "DrawCells 0,2 x5"}},
-      {"a new grid of the same size and cells",
+       {"DrawCells 0,0 x1", "DrawCells 0,2 x1"}},
+      {"a new grid of the same size and cells: the drawing is still right",
        {u"    ¶", u"    ¶", u"    ¶", u"    ¶"},
        [](BoardFixture& f) {
          f.board.Allocate(5, 4);
          f.drawing.RedrawBoard();
        },
-       everyRow},
+       {}},
       {"a new grid of another size",
        four,
        [](BoardFixture& f) {
@@ -277,7 +277,7 @@ TEST(BoardTest, ARedrawDrawsOnlyTheRowsThatChanged) {
 }
 
 // The same through the keys of a whole calculator, whose Load has drawn every row.
-TEST(BoardTest, EditingKeysRedrawOnlyTheRowsOfTheirLine) {
+TEST(BoardTest, EditingKeysRedrawOnlyWhatTheyMoved) {
   struct Case {
     const char* name;
     std::function<void(Calculator&)> before;  // typed, then drawn by a Backspace
@@ -295,25 +295,25 @@ TEST(BoardTest, EditingKeysRedrawOnlyTheRowsOfTheirLine) {
          left(calc, 4);
        },
        [](Calculator& calc) { Type(calc, u"\b"); },
-       {"DrawCells 0,0 x5", "DrawCells 0,1 x5"}},
+       {"DrawCells 3,0 x2", "DrawCells 0,1 x3"}},
       {"Backspace on the second row of a line",
        [](Calculator& calc) { Type(calc, u"abcdefghi\b"); },
        [](Calculator& calc) { Type(calc, u"\b"); },
-       {"DrawCells 0,1 x5"}},
+       {"DrawCells 2,1 x1"}},
       {"Insert on the second row of a line",
        [&left](Calculator& calc) {
          Type(calc, u"abcdefg\b");
          left(calc, 1);
        },
        [](Calculator& calc) { calc.KeyDown(kKeyInsert); },
-       {"DrawCells 0,1 x5"}},
+       {"DrawCells 0,1 x2"}},
       {"Delete on the first row of a line",
        [&left](Calculator& calc) {
          Type(calc, u"abcdefg\b");
          left(calc, 4);
        },
        [](Calculator& calc) { calc.KeyDown(kKeyDelete); },
-       {"DrawCells 0,0 x5", "DrawCells 0,1 x5"}},
+       {"DrawCells 2,0 x3", "DrawCells 0,1 x1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

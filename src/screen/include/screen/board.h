@@ -24,6 +24,9 @@ class modBoard {
   // Writes one code at the cursor, draws it and moves on, scrolling at the end of the grid.
   void PutChar(std::int16_t code);
   void PrintText(std::u16string_view text);
+  // The same as `count` PutChar(kBlank) calls. A run inside the cursor's row that stops short of
+  // the grid's last cell is drawn as one run and moves the block once.
+  void PutBlanks(int count);
   // To the first cell of the next row, scrolling on the last row. Writes no marker.
   void NewLine();
   void ScrollUp();
@@ -41,10 +44,18 @@ class modBoard {
   CellCanvas& window_;
   watch& debug_;
   modCursor& cursor_;
-  // What the window shows, row by row: the board's revision of each row when it was drawn, with
-  // the epoch of the window's drawing it holds for; nothing until a redraw left the drawing
-  // intact. Single cells drawn between redraws leave it be: their rows count as changed.
-  std::vector<std::uint64_t> drawnRows_;
+  // What the window shows of one row: the row's revision when it was drawn and its codes then.
+  struct DrawnRow {
+    std::uint64_t revision = 0;
+    std::vector<std::int16_t> codes;
+  };
+  void DrawRun(int index, int count);
+  void DrawRow(int row, DrawnRow& drawn, bool kept);
+
+  // What the window shows, row by row, with the epoch of the window's drawing it holds for;
+  // nothing until a redraw left the drawing intact. Single cells drawn between redraws leave it
+  // be: their rows count as changed.
+  std::vector<DrawnRow> drawnRows_;
   std::optional<std::uint64_t> drawnEpoch_;
 };
 

@@ -79,6 +79,12 @@ class Board {
   [[nodiscard]] std::optional<std::string> InvariantViolation() const;
 
  private:
+  // SetCell on a cell already known to be one.
+  void Write(int index, std::int16_t code);
+  // The first marker after `index` among the cells; none when only the last cell's code, for
+  // the moment another one, would have ended the line.
+  std::optional<int> LineEndAfter(int index) const;
+
   std::vector<std::int16_t> board_;
   std::int16_t locate_ = 0;
   std::int16_t bWidth_ = 0;
