@@ -142,6 +142,42 @@ TEST(BoardTest, TypingACharacterDrawsOnlyItsCell) {
   EXPECT_EQ(f.host.drawnCells, (std::vector<DrawnCell>{{8, 1, u'7'}}));
 }
 
+// Blanks put as one run leave what as many PutChar calls leave: cells, cursor, label, writes
+// and the window's drawing, within a row, into its last column, and on into a scroll.
+TEST(BoardTest, PutBlanksIsPutCharOnceABlank) {
+  struct Case {
+    int start;
+    int count;
+  };
+  for (const Case c : {Case{0, 4}, Case{6, 2}, Case{5, 5}, Case{7, 5}, Case{12, 3}, Case{3, 0}}) {
+    SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.count));
+    BoardFixture run(5, 3);
+    BoardFixture each(5, 3);
+    for (BoardFixture* f : {&run, &each}) {
+      f->host.drawingEpoch = 1;
+      f->SetBoardRows({u"abcde", u"fghij", u"klmn¶"});
+      f->drawing.RedrawBoard();
+      f->board.SetLocate(c.start);
+      f->host.ForgetDrawing();
+    }
+    run.drawing.PutBlanks(c.count);
+    for (int i = 0; i < c.count; ++i)
+      each.drawing.PutChar(kBlank);
+    EXPECT_EQ(run.BoardRows(), each.BoardRows());
+    EXPECT_EQ(run.board.Locate(), each.board.Locate());
+    EXPECT_EQ(run.CursorCell(), each.CursorCell());
+    EXPECT_EQ(run.debugWindow.LabLocate(), each.debugWindow.LabLocate());
+    EXPECT_EQ(run.debugHost.changes, each.debugHost.changes);
+    // The same cells drawn, and the next redraw has the same left to draw.
+    EXPECT_EQ(run.host.drawnCells, each.host.drawnCells);
+    run.host.calls.clear();
+    each.host.calls.clear();
+    run.drawing.RedrawBoard();
+    each.drawing.RedrawBoard();
+    EXPECT_EQ(run.host.DrawingCalls(), each.host.DrawingCalls());
+  }
+}
+
 TEST(BoardTest, TheLabelIsWrittenOnceACellWhenNoRowNeedsDrawing) {
   BoardFixture f(22, 13);
   f.host.drawingEpoch = 1;
