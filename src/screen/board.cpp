@@ -1,12 +1,45 @@
 #include "screen/board.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <string>
 
 #include "calc/decimal_text.h"
 
 namespace kalvoro {
+namespace {
+
+// How many codes at the start of `now` are those of `before`, and at the end; four at a time,
+// as a row of a large window is a few hundred codes and most of them the same.
+std::size_t SameFromStart(std::span<const std::int16_t> now,
+                          const std::vector<std::int16_t>& before) {
+  constexpr std::size_t kStep = sizeof(std::uint64_t) / sizeof(std::int16_t);
+  std::size_t i = 0;
+  for (; i + kStep <= now.size(); i += kStep) {
+    if (std::memcmp(now.data() + i, before.data() + i, sizeof(std::uint64_t)) != 0) break;
+  }
+  while (i < now.size() && now[i] == before[i])
+    ++i;
+  return i;
+}
+
+// `now` is the end of a row whose codes `before` holds in full.
+std::size_t SameFromEnd(std::span<const std::int16_t> now,
+                        const std::vector<std::int16_t>& before) {
+  constexpr std::size_t kStep = sizeof(std::uint64_t) / sizeof(std::int16_t);
+  const std::int16_t* was = before.data() + (before.size() - now.size());
+  std::size_t n = now.size();
+  for (; n >= kStep; n -= kStep) {
+    if (std::memcmp(now.data() + n - kStep, was + n - kStep, sizeof(std::uint64_t)) != 0) break;
+  }
+  while (n > 0 && now[n - 1] == was[n - 1])
+    --n;
+  return now.size() - n;
+}
+
+}  // namespace
+
 void modBoard::ClearBoard() {
   screen_.Clear();
 }
@@ -96,8 +129,10 @@ void modBoard::RedrawBoard() {
   const std::uint64_t epoch = window_.DrawingEpoch();
   const bool kept = drawnEpoch_ == epoch && drawnRows_.size() == static_cast<std::size_t>(rows);
   drawnRows_.resize(static_cast<std::size_t>(rows));
-  for (int row = 0; row < rows; ++row)
-    DrawRow(row, drawnRows_[static_cast<std::size_t>(row)], kept);
+  for (int row = 0; row < rows; ++row) {
+    DrawnRow& drawn = drawnRows_[static_cast<std::size_t>(row)];
+    if (!kept || drawn.revision != screen_.RowRevision(row)) DrawRow(row, drawn, kept);
+  }
   if (window_.DrawingEpoch() == epoch) {
     drawnEpoch_ = epoch;
   } else {
@@ -119,23 +154,23 @@ void modBoard::RedrawBoard() {
 // differ from that drawing: a Backspace or a new bottom row changes a few cells of a long row.
 void modBoard::DrawRow(int row, DrawnRow& drawn, bool kept) {
   const auto width = static_cast<std::size_t>(screen_.Columns());
-  const std::uint64_t revision = screen_.RowRevision(row);
-  if (kept && drawn.revision == revision) return;
   const auto codes = std::span<const std::int16_t>(screen_.Cells())
                          .subspan(static_cast<std::size_t>(row) * width, width);
   std::size_t first = 0;
   std::size_t end = width;
   if (kept && drawn.codes.size() == width) {
-    while (first < end && codes[first] == drawn.codes[first])
-      ++first;
-    while (end > first && codes[end - 1] == drawn.codes[end - 1])
-      --end;
+    first = SameFromStart(codes, drawn.codes);
+    end = width - SameFromEnd(codes.subspan(first), drawn.codes);
   }
   if (first < end) {
     window_.DrawCells({static_cast<int>(first), row}, codes.subspan(first, end - first));
   }
-  drawn.revision = revision;
-  drawn.codes.assign(codes.begin(), codes.end());
+  drawn.revision = screen_.RowRevision(row);
+  if (drawn.codes.size() == width) {
+    std::copy(codes.begin() + first, codes.begin() + end, drawn.codes.begin() + first);
+  } else {
+    drawn.codes.assign(codes.begin(), codes.end());
+  }
 }
 
 }  // namespace kalvoro

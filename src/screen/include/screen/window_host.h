@@ -56,12 +56,10 @@ struct GridSize {
 // starts black. Drawing is by cell, never by pixel, so a host may keep the image at any scale or
 // size: cells beyond its image are simply not kept.
 //
-// The selection drawn over cells belongs with the overlays below, as the cursor block does;
-// drawing only the cells that changed needs nothing new, as any run or cell may be drawn alone.
-//
-// What a cell shows is the drawing of the code last drawn there by DrawCells, carried along by
-// MoveRowsUp, until the drawing epoch says otherwise; so a caller that remembers what it drew
-// may leave alone the cells it knows are unchanged.
+// The selection drawn over cells belongs with the overlays below, as the cursor block does.
+// Any run or cell may be drawn alone. What a cell shows is the drawing of the code last drawn
+// there by DrawCells, carried along by MoveRowsUp, until the drawing epoch says otherwise; so a
+// caller that remembers what it drew may leave alone the cells it knows are unchanged.
 class CellCanvas {
  public:
   virtual ~CellCanvas() = default;
