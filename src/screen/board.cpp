@@ -71,8 +71,7 @@ void modBoard::PutBlanks(int count) {
       PutChar(kBlank);
     return;
   }
-  for (int index = start; index < start + count; ++index)
-    screen_.SetCell(index, kBlank);
+  screen_.FillCells(start, count, kBlank);
   DrawRun(start, count);
   // Each cell's label shows the index it was drawn at; the last one stays.
   debug_.SetLabLocate(DecimalText(start + count - 1), count);

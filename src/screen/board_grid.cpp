@@ -36,6 +36,18 @@ void Board::SetCell(int index, std::int16_t code) {
   Write(index, code);
 }
 
+void Board::FillCells(int index, int count, std::int16_t code) {
+  if (count <= 0) return;
+  if (index < 0 || index + count > CellCount()) Raise(ErrorNumber::SubscriptOutOfRange);
+  const auto first = board_.begin() + index;
+  // Most often the cells already hold it, as a new row's blanks do.
+  if (std::all_of(first, first + count, [code](std::int16_t cell) { return cell == code; })) {
+    return;
+  }
+  for (int k = index; k < index + count; ++k)
+    Write(k, code);
+}
+
 void Board::Write(int index, std::int16_t code) {
   std::int16_t& cell = board_[static_cast<std::size_t>(index)];
   if (cell == code) return;

@@ -36,6 +36,8 @@ class Board {
   // Writes a cell, 0 to N-1. The last cell may hold another code only until the rows scroll up.
   void SetCell(int index, std::int16_t code);
   const std::vector<std::int16_t>& Cells() const { return board_; }
+  // SetCell on `count` cells from `index` with one code, checked once.
+  void FillCells(int index, int count, std::int16_t code);
 
   std::int16_t Locate() const { return locate_; }
   // Index arithmetic beyond 16 bits is Overflow; an index off the grid is SubscriptOutOfRange.
