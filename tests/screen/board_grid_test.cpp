@@ -29,6 +29,9 @@ TEST(BoardGridTest, AnIndexOffTheBoardIsARuntimeError) {
   ExpectError(ErrorNumber::SubscriptOutOfRange, [&] { board.Cell(16); });
   ExpectError(ErrorNumber::SubscriptOutOfRange, [&] { board.Cell(-1); });
   ExpectError(ErrorNumber::SubscriptOutOfRange, [&] { board.SetCell(15, u'a'); });
+  ExpectError(ErrorNumber::SubscriptOutOfRange, [&] { board.FillCells(13, 3, u'a'); });
+  ExpectError(ErrorNumber::SubscriptOutOfRange, [&] { board.FillCells(-1, 2, u'a'); });
+  EXPECT_EQ(board.Cell(13), kBlank);
   ExpectError(ErrorNumber::SubscriptOutOfRange, [&] { board.SetLocate(15); });
   ExpectError(ErrorNumber::SubscriptOutOfRange, [&] { board.SetLocate(-1); });
   ExpectError(ErrorNumber::Overflow, [&] { board.SetLocate(40000); });
