@@ -53,8 +53,8 @@ class modBoard {
   void DrawRow(int row, DrawnRow& drawn, bool kept);
 
   // What the window shows, row by row, with the epoch of the window's drawing it holds for;
-  // nothing until a redraw left the drawing intact. Single cells drawn between redraws leave it
-  // be: their rows count as changed.
+  // nothing until a redraw left the drawing intact. Cells drawn between redraws update the codes
+  // but not the row's revision, so the next redraw still compares that row.
   std::vector<DrawnRow> drawnRows_;
   std::optional<std::uint64_t> drawnEpoch_;
 };
