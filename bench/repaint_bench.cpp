@@ -57,21 +57,23 @@ struct Session {
   kalvoro::Calculator calc;
 };
 
-// A calculator of that size whose screen is already full, so that every new row scrolls.
-std::function<void()> FullScreen(std::unique_ptr<Session>& session, int width, int height) {
-  return [&session, width, height] {
+// A calculator of that size whose screen is already full of `statement`, so that every new row
+// scrolls.
+std::function<void()> FullScreen(std::unique_ptr<Session>& session, int width, int height,
+                                 std::u16string_view statement = u"12+34\r\r") {
+  return [&session, width, height, statement] {
     session = std::make_unique<Session>(width, height);
     for (int i = 0; i < 200; ++i)
-      Type(session->calc, u"12+34\r\r");
+      Type(session->calc, statement);
   };
 }
 
 // 1,000 statements, as a long session has them: each scrolls twice.
-double Statements(int width, int height) {
+double Statements(int width, int height, std::u16string_view statement) {
   std::unique_ptr<Session> session;
-  return BestMs(FullScreen(session, width, height), [&] {
+  return BestMs(FullScreen(session, width, height, statement), [&] {
     for (int i = 0; i < 1000; ++i)
-      Type(session->calc, u"12+34\r\r");
+      Type(session->calc, statement);
   });
 }
 
@@ -183,8 +185,11 @@ void FullRedraw() {
 int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  PrintPair("1,000 statements 12+34", Statements(kLargeWidth, kLargeHeight),
-            Statements(kDesignWidth, kDesignHeight), 2);
+  PrintPair("1,000 statements 12+34", Statements(kLargeWidth, kLargeHeight, u"12+34\r\r"),
+            Statements(kDesignWidth, kDesignHeight, u"12+34\r\r"), 2);
+  // The q's descender reaches into the row below, which keeps every redraw a full one.
+  PrintPair("1,000 statements sqr(16)", Statements(kLargeWidth, kLargeHeight, u"sqr(16)\r\r"),
+            Statements(kDesignWidth, kDesignHeight, u"sqr(16)\r\r"), 2);
   PrintPair("2,000 Backspaces", Backspaces(kLargeWidth, kLargeHeight),
             Backspaces(kDesignWidth, kDesignHeight), 2);
   RepaintRequests();

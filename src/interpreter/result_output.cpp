@@ -105,8 +105,7 @@ void ResultOutput::RunExpression(std::u16string_view statement) {
 
   // Blanks the new row but its last column, where the marker belongs.
   const int blanks = screen_.cells.Columns() - 1;
-  for (int i = 0; i < blanks; ++i)
-    board.PutChar(kBlank);
+  board.PutBlanks(blanks);
   screen_.cells.SetLocate(screen_.cells.Locate() - blanks);
   const int row = screen_.cells.Locate() / screen_.cells.Columns();
 

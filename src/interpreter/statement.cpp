@@ -1,6 +1,9 @@
 #include "interpreter/statement.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <span>
 
 namespace kalvoro {
 namespace {
@@ -35,13 +38,16 @@ std::u16string ReadLogicalLine(const Board& screen) {
   if (screen.Cell(first) == kLineEndMarker) ++first;
 
   // The board's last cell always holds a marker and is never part of a line.
-  const int last = screen.CellCount() - 1;
+  const auto cells = std::span<const std::int16_t>(screen.Cells())
+                         .first(static_cast<std::size_t>(screen.CellCount() - 1))
+                         .subspan(static_cast<std::size_t>(first));
+  const auto end = std::find(cells.begin(), cells.end(), kLineEndMarker);
   std::u16string text;
-  for (int i = first; i != last && screen.Cell(i) != kLineEndMarker; ++i) {
-    const auto c = static_cast<char16_t>(screen.Cell(i));
-    if (c != u' ') text.push_back(c);
+  text.reserve(static_cast<std::size_t>(end - cells.begin()));
+  for (auto cell = cells.begin(); cell != end; ++cell) {
+    if (*cell != kBlank) text.push_back(LowerCaseLetter(static_cast<char16_t>(*cell)));
   }
-  return LowerCase(text);
+  return text;
 }
 
 std::int16_t ClassifyLine(std::u16string& text) {

@@ -171,6 +171,8 @@ struct ClientCanvas::State {
   // lines, so that moving a row's pixels to another row is drawing it there.
   bool uniformRows = false;
   bool drawEveryCell = false;
+  // Bumped by whatever makes the drawing of any cell unknown: see DrawingEpoch.
+  std::uint64_t epoch = 0;
   // The lines exist once they have been placed.
   std::optional<std::pair<QLine, QLine>> lines;
   QRect cursor{0, 0, 0, 0};
@@ -218,6 +220,7 @@ void ClientCanvas::State::FitImage() {
 // known to be blank). The scale and the font stay for the canvas's life. Drawing other than
 // DrawCells forgets only the cells it touches.
 void ClientCanvas::State::ForgetDrawn() {
+  ++epoch;
   const bool cells = cell.width > 0 && cell.height > 0;
   drawnColumns = cells ? gridWidth / cell.width : 0;
   drawnRows = cells ? gridHeight / cell.height : 0;
@@ -235,6 +238,7 @@ void ClientCanvas::State::ForgetDrawn() {
 // Device pixels x0 <= x < x1, y0 <= y < y1 were drawn over: the cells they touch, taken a client
 // pixel wider on every side for the rounding, are no longer their code's drawing.
 void ClientCanvas::State::ForgetDevice(int x0, int y0, int x1, int y1) {
+  ++epoch;
   if (drawn.empty() || x0 >= x1 || y0 >= y1) return;
   const auto lo = [this](int v, int size) {
     return std::max(static_cast<int>(std::floor(v / scale)) - 1, 0) / size;
@@ -256,6 +260,7 @@ void ClientCanvas::State::ForgetDevice(int x0, int y0, int x1, int y1) {
 void ClientCanvas::State::MoveDrawnUp(int columns, int bottomRows, int rows) {
   columns = std::min(columns, drawnColumns);
   bottomRows = std::min(bottomRows, drawnRows);
+  if (!uniformRows) ++epoch;
   for (int to = 0; to + rows < bottomRows; ++to) {
     std::int32_t* dst = drawn.data() + static_cast<std::size_t>(to) * drawnColumns;
     const std::int32_t* src = dst + static_cast<std::size_t>(rows) * drawnColumns;
@@ -543,6 +548,12 @@ void ClientCanvas::SetDrawEveryCell(bool every) {
   state_->drawEveryCell = every;
 }
 
+std::uint64_t ClientCanvas::DrawingEpoch() const {
+  State& s = *state_;
+  if (s.drawEveryCell) ++s.epoch;
+  return s.epoch;
+}
+
 void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> codes) {
   State& s = *state_;
   const CellGeometry& cell = s.cell;
@@ -590,6 +601,8 @@ void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   const int shift = rows * rowHeight;
   const int width = std::min(grid.columns * s.cell.width, s.gridWidth);
   const int bottom = std::min(grid.rows * rowHeight, s.gridHeight);
+  // The image's last row keeps what it showed, not the row below it that the image lacks.
+  if (grid.rows * rowHeight > s.gridHeight) ++s.epoch;
   if (shift <= 0 || width <= 0 || shift >= bottom) return;
   s.WriteHeldBox();
   s.MoveDrawnUp(width / s.cell.width, bottom / rowHeight, rows);

@@ -476,6 +476,10 @@ void QtCalcWindow::ClearImage() {
   canvas_.FillClient();
 }
 
+std::uint64_t QtCalcWindow::DrawingEpoch() const {
+  return canvas_.DrawingEpoch();
+}
+
 void QtCalcWindow::SetBorderLines(const BorderLines& lines) {
   canvas_.SetBorderLines(lines);
 }

@@ -1,11 +1,45 @@
 #include "screen/board.h"
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 #include <string>
 
 #include "calc/decimal_text.h"
 
 namespace kalvoro {
+namespace {
+
+// How many codes at the start of `now` are those of `before`, and at the end; four at a time,
+// as a row of a large window is a few hundred codes and most of them the same.
+std::size_t SameFromStart(std::span<const std::int16_t> now,
+                          const std::vector<std::int16_t>& before) {
+  constexpr std::size_t kStep = sizeof(std::uint64_t) / sizeof(std::int16_t);
+  std::size_t i = 0;
+  for (; i + kStep <= now.size(); i += kStep) {
+    if (std::memcmp(now.data() + i, before.data() + i, sizeof(std::uint64_t)) != 0) break;
+  }
+  while (i < now.size() && now[i] == before[i])
+    ++i;
+  return i;
+}
+
+// `now` is the end of a row whose codes `before` holds in full.
+std::size_t SameFromEnd(std::span<const std::int16_t> now,
+                        const std::vector<std::int16_t>& before) {
+  constexpr std::size_t kStep = sizeof(std::uint64_t) / sizeof(std::int16_t);
+  const std::int16_t* was = before.data() + (before.size() - now.size());
+  std::size_t n = now.size();
+  for (; n >= kStep; n -= kStep) {
+    if (std::memcmp(now.data() + n - kStep, was + n - kStep, sizeof(std::uint64_t)) != 0) break;
+  }
+  while (n > 0 && now[n - 1] == was[n - 1])
+    --n;
+  return now.size() - n;
+}
+
+}  // namespace
+
 void modBoard::ClearBoard() {
   screen_.Clear();
 }
@@ -29,6 +63,22 @@ void modBoard::PrintText(std::u16string_view text) {
     PutChar(static_cast<std::int16_t>(c));
 }
 
+void modBoard::PutBlanks(int count) {
+  const int start = screen_.Locate();
+  const int width = screen_.Columns();
+  if (count <= 0 || start % width + count > width || start + count >= screen_.CellCount()) {
+    for (int i = 0; i < count; ++i)
+      PutChar(kBlank);
+    return;
+  }
+  screen_.FillCells(start, count, kBlank);
+  DrawRun(start, count);
+  // Each cell's label shows the index it was drawn at; the last one stays.
+  debug_.SetLabLocate(DecimalText(start + count - 1), count);
+  screen_.SetLocate(start + count);
+  cursor_.MoveCursor(screen_.Locate());
+}
+
 void modBoard::NewLine() {
   if (screen_.Locate() < (screen_.Rows() - 1) * screen_.Columns()) {
     screen_.SetLocate((screen_.Locate() / screen_.Columns() + 1) * screen_.Columns());
@@ -40,31 +90,85 @@ void modBoard::NewLine() {
 
 void modBoard::ScrollUp() {
   screen_.ScrollRowsUp();
-  // Moving the picture would let a window redraw only the new row; every cell is still drawn
-  // again, so the pixels are the board's whatever the move did.
+  // The picture moves up with the rows, so the record of what each row shows moves too; the
+  // bottom row still shows what it showed, which is no longer the board's bottom row.
   window_.MoveRowsUp({screen_.Columns(), screen_.Rows()}, 1);
+  if (drawnRows_.size() > 1) {
+    std::rotate(drawnRows_.begin(), drawnRows_.begin() + 1, drawnRows_.end());
+    drawnRows_.back() = drawnRows_[drawnRows_.size() - 2];
+  }
   RedrawBoard();
   screen_.SetLocate(0, screen_.Rows() - 1);
   cursor_.MoveCursor(screen_.Locate());
 }
 
 void modBoard::DrawCell(int index) {
-  const std::int16_t code = screen_.Cell(index);
-  window_.DrawCells({index % screen_.Columns(), index / screen_.Columns()}, {&code, 1});
+  (void)screen_.Cell(index);  // an index off the array is the error it always was
+  DrawRun(index, 1);
   // The label shows the cursor index, not the drawn cell.
   debug_.SetLabLocate(DecimalText(screen_.Locate()));
 }
 
-void modBoard::RedrawBoard() {
+// Draws cells from `index` along its row, and notes them as drawn; the rest of the row may
+// not be, so the row's revision stays behind.
+void modBoard::DrawRun(int index, int count) {
   const int width = screen_.Columns();
-  const std::span<const std::int16_t> cells(screen_.Cells());
-  // Drawing moves no cursor: the label's text is the same for every cell.
-  const std::u16string label = DecimalText(screen_.Locate());
-  for (int row = 0; row < screen_.Rows(); ++row) {
-    window_.DrawCells({0, row}, cells.subspan(static_cast<std::size_t>(row) * width,
-                                              static_cast<std::size_t>(width)));
-    // The label is written once a cell, as drawing cell by cell would.
-    debug_.SetLabLocate(label, width);
+  const auto row = static_cast<std::size_t>(index / width);
+  const auto column = static_cast<std::size_t>(index % width);
+  const auto codes = std::span<const std::int16_t>(screen_.Cells())
+                         .subspan(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
+  window_.DrawCells({static_cast<int>(column), static_cast<int>(row)}, codes);
+  if (row < drawnRows_.size() && column + codes.size() <= drawnRows_[row].codes.size()) {
+    std::copy(codes.begin(), codes.end(), drawnRows_[row].codes.begin() + column);
+  }
+}
+
+void modBoard::RedrawBoard() {
+  const int rows = screen_.Rows();
+  const std::uint64_t epoch = window_.DrawingEpoch();
+  const bool kept = drawnEpoch_ == epoch && drawnRows_.size() == static_cast<std::size_t>(rows);
+  drawnRows_.resize(static_cast<std::size_t>(rows));
+  for (int row = 0; row < rows; ++row) {
+    DrawnRow& drawn = drawnRows_[static_cast<std::size_t>(row)];
+    if (!kept || drawn.revision != screen_.RowRevision(row)) DrawRow(row, drawn, kept);
+  }
+  if (window_.DrawingEpoch() == epoch) {
+    drawnEpoch_ = epoch;
+  } else {
+    // Something drawn spoilt other cells (ink beyond its own). Rows skipped before it may have
+    // lost their pixels, and drawn after it would have covered the ink: every row again, in
+    // order, and nothing to rely on next time.
+    if (kept) {
+      for (int row = 0; row < rows; ++row)
+        DrawRow(row, drawnRows_[static_cast<std::size_t>(row)], false);
+    }
+    drawnEpoch_.reset();
+  }
+  // Drawing moves no cursor: the label is written once a cell with the same text, as drawing
+  // cell by cell would, in one call.
+  debug_.SetLabLocate(DecimalText(screen_.Locate()), screen_.CellCount());
+}
+
+// A row the window still shows as drawn gets only the cells from the first to the last that
+// differ from that drawing: a Backspace or a new bottom row changes a few cells of a long row.
+void modBoard::DrawRow(int row, DrawnRow& drawn, bool kept) {
+  const auto width = static_cast<std::size_t>(screen_.Columns());
+  const auto codes = std::span<const std::int16_t>(screen_.Cells())
+                         .subspan(static_cast<std::size_t>(row) * width, width);
+  std::size_t first = 0;
+  std::size_t end = width;
+  if (kept && drawn.codes.size() == width) {
+    first = SameFromStart(codes, drawn.codes);
+    end = width - SameFromEnd(codes.subspan(first), drawn.codes);
+  }
+  if (first < end) {
+    window_.DrawCells({static_cast<int>(first), row}, codes.subspan(first, end - first));
+  }
+  drawn.revision = screen_.RowRevision(row);
+  if (drawn.codes.size() == width) {
+    std::copy(codes.begin() + first, codes.begin() + end, drawn.codes.begin() + first);
+  } else {
+    drawn.codes.assign(codes.begin(), codes.end());
   }
 }
 

@@ -11,6 +11,8 @@ void Board::Allocate(int columns, int rows) {
   board_.assign(static_cast<std::size_t>(CellCount()) + 1, 0);
   locate_ = 0;
   ++revision_;
+  // Every row is new, whether or not Clear changes its cells.
+  rowRevisions_.assign(static_cast<std::size_t>(bHeight_), ++lastRowRevision_);
   Clear();
 }
 
@@ -31,10 +33,35 @@ std::int16_t Board::Cell(int index) const {
 void Board::SetCell(int index, std::int16_t code) {
   // Element N is no cell: it stays 0.
   if (index < 0 || index >= CellCount()) Raise(ErrorNumber::SubscriptOutOfRange);
+  Write(index, code);
+}
+
+void Board::FillCells(int index, int count, std::int16_t code) {
+  if (count <= 0) return;
+  if (index < 0 || index + count > CellCount()) Raise(ErrorNumber::SubscriptOutOfRange);
+  const auto first = board_.begin() + index;
+  // Most often the cells already hold it, as a new row's blanks do.
+  if (std::all_of(first, first + count, [code](std::int16_t cell) { return cell == code; })) {
+    return;
+  }
+  for (int k = index; k < index + count; ++k)
+    Write(k, code);
+}
+
+void Board::Write(int index, std::int16_t code) {
   std::int16_t& cell = board_[static_cast<std::size_t>(index)];
   if (cell == code) return;
   cell = code;
   ++revision_;
+  rowRevisions_[static_cast<std::size_t>(index / bWidth_)] = ++lastRowRevision_;
+}
+
+std::optional<int> Board::LineEndAfter(int index) const {
+  const auto first = board_.begin();
+  const auto end = first + CellCount();
+  const auto marker = std::find(first + std::min(index + 1, CellCount()), end, kLineEndMarker);
+  if (marker == end) return std::nullopt;
+  return static_cast<int>(marker - first);
 }
 
 void Board::SetLocate(int index) {
@@ -58,27 +85,34 @@ void Board::ScrollRowsUp() {
   std::fill(lastRow, first + cells - 1, kBlank);
   first[cells - 1] = kLineEndMarker;
   if (!same) ++revision_;
+  std::copy(rowRevisions_.begin() + 1, rowRevisions_.end(), rowRevisions_.begin());
+  rowRevisions_.back() = ++lastRowRevision_;
 }
 
 bool Board::OpenBlankAt(int index) {
   if (Cell(index) == kLineEndMarker) return false;
-  int lineEnd = index + 1;
-  while (Cell(lineEnd) != kLineEndMarker)
-    ++lineEnd;
+  // Only while the last cell holds another code can the search run off the cells.
+  const std::optional<int> lineEnd = LineEndAfter(index);
+  if (!lineEnd) Raise(ErrorNumber::SubscriptOutOfRange);
   // A line whose last cell is taken has no room: nothing is pushed off its end.
-  if (Cell(lineEnd - 1) != kBlank) return false;
-  for (int k = lineEnd - 1; k >= index + 1; --k)
-    SetCell(k, Cell(k - 1));
-  SetCell(index, kBlank);
+  if (board_[static_cast<std::size_t>(*lineEnd - 1)] != kBlank) return false;
+  for (int k = *lineEnd - 1; k >= index + 1; --k)
+    Write(k, board_[static_cast<std::size_t>(k - 1)]);
+  Write(index, kBlank);
   return true;
 }
 
 bool Board::CloseUpAt(int index) {
   if (Cell(index) == kLineEndMarker) return false;
-  int k = index + 1;
-  for (; Cell(k) != kLineEndMarker; ++k)
-    SetCell(k - 1, Cell(k));
-  SetCell(k - 1, kBlank);
+  const std::optional<int> lineEnd = LineEndAfter(index);
+  if (!lineEnd) {
+    // No marker to stop at: the codes move left until the array ends, which is the error.
+    for (int k = index + 1;; ++k)
+      SetCell(k - 1, Cell(k));
+  }
+  for (int k = index + 1; k < *lineEnd; ++k)
+    Write(k - 1, board_[static_cast<std::size_t>(k)]);
+  Write(*lineEnd - 1, kBlank);
   return true;
 }
 
@@ -103,6 +137,10 @@ std::optional<std::string> Board::InvariantViolation() const {
   }
   if (board_[cells - 1] != kLineEndMarker) return "the last cell holds no marker";
   if (board_[cells] != 0) return "element N is not 0";
+  if (static_cast<int>(rowRevisions_.size()) != bHeight_) {
+    return std::to_string(rowRevisions_.size()) + " row revisions for " + std::to_string(bHeight_) +
+           " rows";
+  }
   for (int i = 0; i < cells; ++i) {
     if (board_[i] == kLineEndMarker && i % bWidth_ != bWidth_ - 1) {
       return "a marker inside a row at " + std::to_string(i);

@@ -1,5 +1,7 @@
-// The canvas skips cells whose pixels already show their code. Random key streams through a
-// real calculator must leave exactly the pixels of a canvas that draws every cell it is given.
+// The canvas skips cells whose pixels already show their code, and the board skips rows that
+// did not change while the canvas keeps its drawing. Random key streams through a real
+// calculator must leave exactly the pixels of a canvas that is given every row and draws every
+// cell; a second calculator on a plain headless window, fed the same keys, checks the rows.
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,8 @@ class TwinHost : public HeadlessWindowHost {
     HeadlessWindowHost::ClearImage();
     every.FillClient();
   }
+  // The reference is given every row at every redraw, so the skipping canvas is too.
+  std::uint64_t DrawingEpoch() const override { return every.DrawingEpoch(); }
   void SetBorderLines(const BorderLines& lines) override {
     HeadlessWindowHost::SetBorderLines(lines);
     every.SetBorderLines(lines);
@@ -92,21 +96,48 @@ void TypeText(Calculator& calc, std::u16string_view text) {
     calc.KeyPress(static_cast<std::int16_t>(unit));
 }
 
+::testing::AssertionResult SamePicture(const char* which, const QImage& picture,
+                                       const QImage& expected) {
+  if (picture == expected) return ::testing::AssertionSuccess();
+  const QPoint first = Differences(picture, expected).front();
+  return ::testing::AssertionFailure()
+         << which << ": first at (" << first.x() << ", " << first.y() << ")";
+}
+
 class RedrawSkipTest : public ::testing::TestWithParam<Screen> {
  protected:
-  RedrawSkipTest() : host(GetParam().width, GetParam().height, GetParam().ratio) { calc.Load(); }
+  RedrawSkipTest()
+      : host(GetParam().width, GetParam().height, GetParam().ratio),
+        rowsHost(GetParam().width, GetParam().height, GetParam().ratio) {
+    calc.Load();
+    rowsCalc.Load();
+  }
 
   ::testing::AssertionResult SamePictures() const {
-    const QImage picture = host.Picture();
     const QImage expected = host.every.Picture();
-    if (picture == expected) return ::testing::AssertionSuccess();
-    const QPoint first = Differences(picture, expected).front();
-    return ::testing::AssertionFailure() << "first at (" << first.x() << ", " << first.y() << ")";
+    ::testing::AssertionResult cells = SamePicture("cells", host.Picture(), expected);
+    if (!cells) return cells;
+    return SamePicture("rows", rowsHost.Picture(), expected);
+  }
+
+  // Both calculators get every event.
+  template <typename Event>
+  void Both(Event event) {
+    event(calc);
+    event(rowsCalc);
+  }
+  void Resize(int width, int height) {
+    host.Resize(width, height);
+    rowsHost.SetClientSize(width, height);
+    Both([](Calculator& c) { c.Resize(); });
   }
 
   TwinHost host;
   NullDebugWindowHost debugHost;
   Calculator calc{host, debugHost};
+  HeadlessWindowHost rowsHost;
+  NullDebugWindowHost rowsDebugHost;
+  Calculator rowsCalc{rowsHost, rowsDebugHost};
 };
 
 TEST_P(RedrawSkipTest, KeyStreamsLeaveThePixelsOfDrawingEveryCell) {
@@ -120,21 +151,25 @@ TEST_P(RedrawSkipTest, KeyStreamsLeaveThePixelsOfDrawingEveryCell) {
   for (int key = 1; key <= screen.keys && !calc.Ended(); ++key) {
     const int kind = pick(100);
     if (kind < 55) {
-      calc.KeyPress(static_cast<std::int16_t>(
-          kTyped[static_cast<std::size_t>(pick(static_cast<int>(kTyped.size())))]));
+      const auto code = static_cast<std::int16_t>(
+          kTyped[static_cast<std::size_t>(pick(static_cast<int>(kTyped.size())))]);
+      Both([code](Calculator& c) { c.KeyPress(code); });
     } else if (kind < 68) {
-      calc.KeyPress(kBackspaceChar);
+      Both([](Calculator& c) { c.KeyPress(kBackspaceChar); });
     } else if (kind < 76) {
-      calc.KeyPress(kEnterChar);
+      Both([](Calculator& c) { c.KeyPress(kEnterChar); });
     } else if (kind < 94) {
-      calc.KeyDown(kMoves[static_cast<std::size_t>(pick(kMoves.size()))]);
+      const std::int16_t move = kMoves[static_cast<std::size_t>(pick(kMoves.size()))];
+      Both([move](Calculator& c) { c.KeyDown(move); });
     } else if (kind < 97) {
-      calc.TimerTick();
+      Both([](Calculator& c) { c.TimerTick(); });
     } else if (kind < 99) {
       // Any code at all, control codes and unpaired surrogates included.
-      calc.KeyPress(static_cast<std::int16_t>(random()));
+      const auto code = static_cast<std::int16_t>(random());
+      Both([code](Calculator& c) { c.KeyPress(code); });
     } else {
-      TypeText(calc, pick(4) == 0 ? u"cls\r" : u"12+34\r");
+      const std::u16string_view text = pick(4) == 0 ? u"cls\r" : u"12+34\r";
+      Both([text](Calculator& c) { TypeText(c, text); });
     }
     if (key % screen.compareEvery == 0 || key == screen.keys) {
       ASSERT_TRUE(SamePictures()) << "after key " << key;
@@ -142,6 +177,7 @@ TEST_P(RedrawSkipTest, KeyStreamsLeaveThePixelsOfDrawingEveryCell) {
   }
   // The image alone as well, which also brings a scrolled image back to its first line.
   EXPECT_TRUE(Differences(host.Canvas().Image(), host.every.Image()).empty());
+  EXPECT_TRUE(Differences(rowsHost.Canvas().Image(), host.every.Image()).empty());
 }
 
 TEST_P(RedrawSkipTest, ANewGridForgetsWhatWasDrawn) {
@@ -150,15 +186,16 @@ TEST_P(RedrawSkipTest, ANewGridForgetsWhatWasDrawn) {
   // would be skipped over the wrong pixels; then new grids each way, redrawn after each.
   constexpr std::u16string_view kLines = u"1 1 1 1 1 1 1 1 1 1 1\r 1 1 1 1 1 1 1 1 1 1\r";
   for (int i = 0; i < 30; ++i)
-    TypeText(calc, kLines);
+    Both([kLines](Calculator& c) { TypeText(c, kLines); });
   const std::array<QSize, 4> sizes = {QSize(screen.width / 2 + 9, screen.height + 14),
                                       QSize(screen.width + 8, screen.height / 2 + 3), QSize(5, 5),
                                       QSize(screen.width, screen.height)};
   for (const QSize& size : sizes) {
-    host.Resize(size.width(), size.height());
-    calc.Resize();
-    TypeText(calc, kLines);
-    calc.KeyPress(kBackspaceChar);
+    Resize(size.width(), size.height());
+    Both([kLines](Calculator& c) {
+      TypeText(c, kLines);
+      c.KeyPress(kBackspaceChar);
+    });
     ASSERT_TRUE(SamePictures()) << size.width() << " x " << size.height();
   }
 }

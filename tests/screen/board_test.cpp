@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screen/key_codes.h"
 #include "support/screen_fixture.h"
+#include "support/typing.h"
 
 namespace kalvoro {
 namespace {
@@ -134,6 +140,245 @@ TEST(BoardTest, TypingACharacterDrawsOnlyItsCell) {
   f.host.ForgetDrawing();
   f.drawing.PutChar(u'7');
   EXPECT_EQ(f.host.drawnCells, (std::vector<DrawnCell>{{8, 1, u'7'}}));
+}
+
+// Blanks put as one run leave what as many PutChar calls leave: cells, cursor, label, writes
+// and the window's drawing, within a row, into its last column, and on into a scroll.
+TEST(BoardTest, PutBlanksIsPutCharOnceABlank) {
+  struct Case {
+    int start;
+    int count;
+  };
+  for (const Case c : {Case{0, 4}, Case{6, 2}, Case{5, 5}, Case{7, 5}, Case{12, 3}, Case{3, 0}}) {
+    SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.count));
+    BoardFixture run(5, 3);
+    BoardFixture each(5, 3);
+    for (BoardFixture* f : {&run, &each}) {
+      f->host.drawingEpoch = 1;
+      f->SetBoardRows({u"abcde", u"fghij", u"klmn¶"});
+      f->drawing.RedrawBoard();
+      f->board.SetLocate(c.start);
+      f->host.ForgetDrawing();
+    }
+    run.drawing.PutBlanks(c.count);
+    for (int i = 0; i < c.count; ++i)
+      each.drawing.PutChar(kBlank);
+    EXPECT_EQ(run.BoardRows(), each.BoardRows());
+    EXPECT_EQ(run.board.Locate(), each.board.Locate());
+    EXPECT_EQ(run.CursorCell(), each.CursorCell());
+    EXPECT_EQ(run.debugWindow.LabLocate(), each.debugWindow.LabLocate());
+    EXPECT_EQ(run.debugHost.changes, each.debugHost.changes);
+    // The same cells drawn, and the next redraw has the same left to draw.
+    EXPECT_EQ(run.host.drawnCells, each.host.drawnCells);
+    run.host.calls.clear();
+    each.host.calls.clear();
+    run.drawing.RedrawBoard();
+    each.drawing.RedrawBoard();
+    EXPECT_EQ(run.host.DrawingCalls(), each.host.DrawingCalls());
+  }
+}
+
+TEST(BoardTest, TheLabelIsWrittenOnceACellWhenNoRowNeedsDrawing) {
+  BoardFixture f(22, 13);
+  f.host.drawingEpoch = 1;
+  f.drawing.RedrawBoard();
+  f.host.calls.clear();
+  const int changes = f.debugHost.changes;
+  f.drawing.RedrawBoard();
+  EXPECT_EQ(f.host.DrawingCalls(), std::vector<std::string>{});
+  EXPECT_EQ(f.debugHost.changes - changes, 286);
+}
+
+// On a window that keeps its drawing, a redraw draws the cells of changed rows from the first to
+// the last that differ from what the window shows, and every row once its drawing is new.
+TEST(BoardTest, ARedrawDrawsOnlyWhatChanged) {
+  struct Case {
+    const char* name;
+    Rows rows;  // drawn, then changed by `change`
+    std::function<void(BoardFixture&)> change;
+    std::vector<std::string> drawing;
+  };
+  const Rows four = {u"row0¶", u"row1¶", u"row2¶", u"row3¶"};
+  const std::vector<std::string> everyRow = {"DrawCells 0,0 x5", "DrawCells 0,1 x5",
+                                             "DrawCells 0,2 x5", "DrawCells 0,3 x5"};
+  const std::vector<Case> cases = {
+      {"nothing changed", four, [](BoardFixture& f) { f.drawing.RedrawBoard(); }, {}},
+      {"a cell written the same",
+       four,
+       [](BoardFixture& f) {
+         f.board.SetCell(6, u'o');
+         f.drawing.RedrawBoard();
+       },
+       {}},
+      {"a cell changed",
+       four,
+       [](BoardFixture& f) {
+         f.board.SetCell(6, u'x');
+         f.drawing.RedrawBoard();
+       },
+       {"DrawCells 1,1 x1"}},
+      {"a typed character: its cell at once, its row at the next redraw",
+       four,
+       [](BoardFixture& f) {
+         f.board.SetLocate(11);
+         f.drawing.PutChar(u'z');
+         f.drawing.RedrawBoard();
+       },
+       {"DrawCells 1,2 x1"}},
+      {"a scroll: the moved rows show their cells, the bottom one does not",
+       four,
+       [](BoardFixture& f) { f.drawing.ScrollUp(); },
+       {"MoveRowsUp 5x4 by 1", "DrawCells 0,3 x4"}},
+      {"a scroll of rows that are all blank",
+       {u"    ¶", u"    ¶", u"    ¶", u"    ¶"},
+       [](BoardFixture& f) { f.drawing.ScrollUp(); },
+       {"MoveRowsUp 5x4 by 1"}},
+      {"typing into the last cell scrolls the typed row up",
+       four,
+       [](BoardFixture& f) {
+         f.board.SetLocate(19);
+         f.drawing.PutChar(u'x');
+       },
+       {"MoveRowsUp 5x4 by 1", "DrawCells 4,2 x1", "DrawCells 0,3 x4"}},
+      {"a blank opened on a line across two rows",
+       {u"abcde", u"fg  ¶", u"row1¶", u"row2¶"},
+       [](BoardFixture& f) {
+         ASSERT_TRUE(f.board.OpenBlankAt(3));
+         f.drawing.RedrawBoard();
+       },
+       {"DrawCells 3,0 x2", "DrawCells 0,1 x3"}},
+      {"a cell closed up on the second row of a line",
+       {u"abcde", u"fg  ¶", u"row1¶", u"row2¶"},
+       [](BoardFixture& f) {
+         ASSERT_TRUE(f.board.CloseUpAt(5));
+         f.drawing.RedrawBoard();
+       },
+       {"DrawCells 0,1 x2"}},
+      {"a cleared board: the rows that were not blank",
+       {u"a   ¶", u"    ¶", u"b   ¶", u"    ¶"},
+       [](BoardFixture& f) {
+         f.drawing.ClearBoard();
+         f.drawing.RedrawBoard();
+       },
+       {"DrawCells 0,0 x1", "DrawCells 0,2 x1"}},
+      {"a new grid of the same size and cells: the drawing is still right",
+       {u"    ¶", u"    ¶", u"    ¶", u"    ¶"},
+       [](BoardFixture& f) {
+         f.board.Allocate(5, 4);
+         f.drawing.RedrawBoard();
+       },
+       {}},
+      {"a new grid of another size",
+       four,
+       [](BoardFixture& f) {
+         f.board.Allocate(5, 2);
+         f.drawing.RedrawBoard();
+       },
+       {"DrawCells 0,0 x5", "DrawCells 0,1 x5"}},
+      {"the window's drawing changed", four,
+       [](BoardFixture& f) {
+         ++*f.host.drawingEpoch;
+         f.drawing.RedrawBoard();
+       },
+       everyRow},
+      {"the window's drawing changed, then a scroll",
+       four,
+       [](BoardFixture& f) {
+         ++*f.host.drawingEpoch;
+         f.drawing.ScrollUp();
+       },
+       {"MoveRowsUp 5x4 by 1", "DrawCells 0,0 x5", "DrawCells 0,1 x5", "DrawCells 0,2 x5",
+        "DrawCells 0,3 x5"}},
+      {"the image cleared", four,
+       [](BoardFixture& f) {
+         f.host.ClearImage();
+         f.drawing.RedrawBoard();
+       },
+       everyRow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardFixture f(5, 4);
+    f.host.drawingEpoch = 1;
+    f.SetBoardRows(c.rows);
+    f.drawing.RedrawBoard();
+    f.host.calls.clear();
+    c.change(f);
+    EXPECT_EQ(f.host.DrawingCalls(), c.drawing);
+    // And once drawn, nothing is left to draw.
+    f.host.calls.clear();
+    f.drawing.RedrawBoard();
+    EXPECT_EQ(f.host.DrawingCalls(), std::vector<std::string>{});
+  }
+}
+
+// The same through the keys of a whole calculator, whose Load has drawn every row.
+TEST(BoardTest, EditingKeysRedrawOnlyWhatTheyMoved) {
+  struct Case {
+    const char* name;
+    std::function<void(Calculator&)> before;  // typed, then drawn by a Backspace
+    std::function<void(Calculator&)> key;
+    std::vector<std::string> drawing;
+  };
+  const auto left = [](Calculator& calc, int times) {
+    for (int i = 0; i < times; ++i)
+      calc.KeyDown(kKeyLeft);
+  };
+  const std::vector<Case> cases = {
+      {"Backspace pulling a line back across two rows",
+       [&left](Calculator& calc) {
+         Type(calc, u"abcdefghi\b");
+         left(calc, 4);
+       },
+       [](Calculator& calc) { Type(calc, u"\b"); },
+       {"DrawCells 3,0 x2", "DrawCells 0,1 x3"}},
+      {"Backspace on the second row of a line",
+       [](Calculator& calc) { Type(calc, u"abcdefghi\b"); },
+       [](Calculator& calc) { Type(calc, u"\b"); },
+       {"DrawCells 2,1 x1"}},
+      {"Insert on the second row of a line",
+       [&left](Calculator& calc) {
+         Type(calc, u"abcdefg\b");
+         left(calc, 1);
+       },
+       [](Calculator& calc) { calc.KeyDown(kKeyInsert); },
+       {"DrawCells 0,1 x2"}},
+      {"Delete on the first row of a line",
+       [&left](Calculator& calc) {
+         Type(calc, u"abcdefg\b");
+         left(calc, 4);
+       },
+       [](Calculator& calc) { calc.KeyDown(kKeyDelete); },
+       {"DrawCells 2,0 x3", "DrawCells 0,1 x1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFixture f(5, 4);
+    f.host.drawingEpoch = 1;
+    f.calc.Load();
+    c.before(f.calc);
+    f.host.calls.clear();
+    c.key(f.calc);
+    EXPECT_EQ(f.host.DrawingCalls(), c.drawing);
+  }
+}
+
+TEST(BoardTest, ClsAndANewWindowSizeRedrawEveryRow) {
+  ScreenFixture f(5, 4);
+  f.host.drawingEpoch = 1;
+  f.calc.Load();
+  // cls clears the image; the next redraw cannot rely on anything drawn before it.
+  Type(f.calc, u"cls\r");
+  f.host.calls.clear();
+  Type(f.calc, u"7\b");
+  EXPECT_EQ(f.host.DrawingCalls(),
+            (std::vector<std::string>{"DrawCells 0,0 x1", "DrawCells 0,0 x5", "DrawCells 0,1 x5",
+                                      "DrawCells 0,2 x5", "DrawCells 0,3 x5"}));
+  f.host.calls.clear();
+  f.host.clientHeight = 3 * 14;
+  f.calc.Resize();
+  EXPECT_EQ(f.host.DrawingCalls(),
+            (std::vector<std::string>{"DrawCells 0,0 x5", "DrawCells 0,1 x5", "DrawCells 0,2 x5"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -32,6 +33,7 @@ class FakeWindowHost : public WindowHost {
         std::to_string(geometry.height) + "+" + std::to_string(geometry.textOffsetX) + "+" +
         std::to_string(geometry.textOffsetY));
     cellGeometry = geometry;
+    ForgetKeptDrawing();
   }
   void DrawCells(CellPosition first, std::span<const std::int16_t> codes) override {
     Log("DrawCells " + std::to_string(first.column) + "," + std::to_string(first.row) + " x" +
@@ -47,6 +49,11 @@ class FakeWindowHost : public WindowHost {
   void ClearImage() override {
     Log("ClearImage");
     ++imageClears;
+    ForgetKeptDrawing();
+  }
+  // Not logged: it is a question, and only hosts that keep their drawing are asked to answer it.
+  std::uint64_t DrawingEpoch() const override {
+    return drawingEpoch ? *drawingEpoch : CellCanvas::DrawingEpoch();
   }
 
   // WindowOverlays
@@ -161,6 +168,14 @@ class FakeWindowHost : public WindowHost {
   }
 
   void ForgetDrawing() { drawnCells.clear(); }
+  // What the calls since the last clear drew and moved, in order.
+  std::vector<std::string> DrawingCalls() const {
+    std::vector<std::string> drawing;
+    for (const std::string& call : calls) {
+      if (call.starts_with("DrawCells") || call.starts_with("MoveRowsUp")) drawing.push_back(call);
+    }
+    return drawing;
+  }
 
   int clientWidth;
   int clientHeight;
@@ -173,6 +188,8 @@ class FakeWindowHost : public WindowHost {
   WindowState state = WindowState::Normal;
   CellGeometry cellGeometry;
   std::vector<DrawnCell> drawnCells;
+  // Set, the fake keeps its drawing until the value changes; unset, it keeps nothing.
+  std::optional<std::uint64_t> drawingEpoch;
   int imageClears = 0;
   BorderLines borderLines;
   int cursorWidth = 0;
@@ -193,6 +210,10 @@ class FakeWindowHost : public WindowHost {
 
  private:
   void Log(std::string call) const { calls.push_back(std::move(call)); }
+  // A cleared image or a new cell geometry leaves no cell as it was drawn.
+  void ForgetKeptDrawing() {
+    if (drawingEpoch) ++*drawingEpoch;
+  }
   void NotifyResize() {
     if (!onResize) return;
     Log("[resize");

@@ -65,6 +65,9 @@ class ClientCanvas {
   // compared with.
   void SetDrawEveryCell(bool every);
   void MoveRowsUp(GridSize grid, int rows);
+  // As CellCanvas describes: counts what made cells' pixels unknown, and changes at every call
+  // while every cell is drawn.
+  std::uint64_t DrawingEpoch() const;
 
   // --- Drawing into the image, in client pixels. Boxes always come out black. ---
   void FillBox(int left, int top, int width, int height);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "debugwin/watch.h"
 #include "screen/board_grid.h"
@@ -22,13 +24,19 @@ class modBoard {
   // Writes one code at the cursor, draws it and moves on, scrolling at the end of the grid.
   void PutChar(std::int16_t code);
   void PrintText(std::u16string_view text);
+  // The same as `count` PutChar(kBlank) calls. A run inside the cursor's row that stops short of
+  // the grid's last cell is drawn as one run and moves the block once.
+  void PutBlanks(int count);
   // To the first cell of the next row, scrolling on the last row. Writes no marker.
   void NewLine();
   void ScrollUp();
 
   // Draws one cell, then shows the cursor index in the debug window's label.
   void DrawCell(int index);
-  // Draws every cell, a row at a time, the label written once for each cell as DrawCell does.
+  // Brings the window's picture to the board's cells, a row at a time: every row, or only the
+  // rows that changed since the last redraw when the window still holds that redraw's drawing
+  // (see CellCanvas::DrawingEpoch). The label is written once for each cell, drawn or not, as
+  // DrawCell does.
   void RedrawBoard();
 
  private:
@@ -36,6 +44,19 @@ class modBoard {
   CellCanvas& window_;
   watch& debug_;
   modCursor& cursor_;
+  // What the window shows of one row: the row's revision when it was drawn and its codes then.
+  struct DrawnRow {
+    std::uint64_t revision = 0;
+    std::vector<std::int16_t> codes;
+  };
+  void DrawRun(int index, int count);
+  void DrawRow(int row, DrawnRow& drawn, bool kept);
+
+  // What the window shows, row by row, with the epoch of the window's drawing it holds for;
+  // nothing until a redraw left the drawing intact. Cells drawn between redraws update the codes
+  // but not the row's revision, so the next redraw still compares that row.
+  std::vector<DrawnRow> drawnRows_;
+  std::optional<std::uint64_t> drawnEpoch_;
 };
 
 }  // namespace kalvoro

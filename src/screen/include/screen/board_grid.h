@@ -36,6 +36,8 @@ class Board {
   // Writes a cell, 0 to N-1. The last cell may hold another code only until the rows scroll up.
   void SetCell(int index, std::int16_t code);
   const std::vector<std::int16_t>& Cells() const { return board_; }
+  // SetCell on `count` cells from `index` with one code, checked once.
+  void FillCells(int index, int count, std::int16_t code);
 
   std::int16_t Locate() const { return locate_; }
   // Index arithmetic beyond 16 bits is Overflow; an index off the grid is SubscriptOutOfRange.
@@ -70,11 +72,21 @@ class Board {
   // Counts changes of the cells and the grid, so that whoever keeps something about them (a
   // selection) can tell that they changed.
   std::uint64_t Revision() const { return revision_; }
+  // Changes whenever a cell of the row changes or the row moves, and is never the same for two
+  // contents of a row, on this grid or any grid before it: whoever drew a row at one value knows
+  // its cells are the same while it stays. A row that scrolls up takes its value with it.
+  std::uint64_t RowRevision(int row) const { return rowRevisions_[static_cast<std::size_t>(row)]; }
 
   // Nothing while the board is whole; else which rule is broken.
   [[nodiscard]] std::optional<std::string> InvariantViolation() const;
 
  private:
+  // SetCell on a cell already known to be one.
+  void Write(int index, std::int16_t code);
+  // The first marker after `index` among the cells; none when only the last cell's code, for
+  // the moment another one, would have ended the line.
+  std::optional<int> LineEndAfter(int index) const;
+
   std::vector<std::int16_t> board_;
   std::int16_t locate_ = 0;
   std::int16_t bWidth_ = 0;
@@ -86,6 +98,8 @@ class Board {
   std::int16_t resultShown_ = 0;
   std::optional<int> resultRow_;
   std::uint64_t revision_ = 0;
+  std::vector<std::uint64_t> rowRevisions_;
+  std::uint64_t lastRowRevision_ = 0;
 };
 
 // Narrows index arithmetic to 16 bits; a result beyond them is Overflow.

@@ -56,8 +56,10 @@ struct GridSize {
 // starts black. Drawing is by cell, never by pixel, so a host may keep the image at any scale or
 // size: cells beyond its image are simply not kept.
 //
-// The selection drawn over cells belongs with the overlays below, as the cursor block does;
-// drawing only the cells that changed needs nothing new, as any run or cell may be drawn alone.
+// The selection drawn over cells belongs with the overlays below, as the cursor block does.
+// Any run or cell may be drawn alone. What a cell shows is the drawing of the code last drawn
+// there by DrawCells, carried along by MoveRowsUp, until the drawing epoch says otherwise; so a
+// caller that remembers what it drew may leave alone the cells it knows are unchanged.
 class CellCanvas {
  public:
   virtual ~CellCanvas() = default;
@@ -73,6 +75,18 @@ class CellCanvas {
   virtual void MoveRowsUp(GridSize grid, int rows) = 0;
   // Makes the whole image black, beyond the grid too.
   virtual void ClearImage() = 0;
+
+  // Changes whenever any cell's pixels may no longer be the drawing of what was last drawn
+  // there: the image cleared, resized or given a new cell geometry, any other drawing over a
+  // cell (a glyph's ink beyond its own cell included), or a move that did not carry whole rows
+  // (rows of uneven height in device pixels, a grid larger than the image). While it stays the
+  // same, a cell moved by MoveRowsUp shows what was drawn in the cell `rows` below it, and each
+  // of the bottom `rows` rows what it showed. A host that keeps no drawing, or that wants every
+  // cell drawn each time, returns a new value at every call, as this one does.
+  virtual std::uint64_t DrawingEpoch() const { return ++unkeptEpoch_; }
+
+ private:
+  mutable std::uint64_t unkeptEpoch_ = 0;
 };
 
 // --- Drawing: the elements above the image, never drawn into it. ---
