@@ -156,11 +156,12 @@ void FullRedraw() {
                                  (void)canvas.Image();
                                }) /
                         20;
-  QImage image(kColumns * 8, kRows * 14, QImage::Format_RGB32);
+  // The fill is of the canvas's own image format.
+  QImage image(kColumns * 8, kRows * 14, canvas.Image().format());
   const double fill = BestMs([] {},
                              [&] {
                                for (int n = 0; n < 20; ++n)
-                                 image.fill(0xff000000u);
+                                 image.fill(Qt::black);
                              }) /
                       20;
   // The same again with nothing changed: every cell is skipped.
