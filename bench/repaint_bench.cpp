@@ -164,12 +164,13 @@ void FullRedraw() {
                                  image.fill(Qt::black);
                              }) /
                       20;
-  // The same again with nothing changed: every cell is skipped.
+  // The same again with nothing changed: every cell is skipped. The last redraw drew the
+  // codes of the turn before this one.
   const double unchanged = BestMs([] {},
                                   [&] {
                                     for (int n = 0; n < 20; ++n) {
                                       for (int row = 0; row < kRows; ++row)
-                                        canvas.DrawCells({0, row}, rows[turn & 1]);
+                                        canvas.DrawCells({0, row}, rows[(turn + 1) & 1]);
                                     }
                                   }) /
                            20;
