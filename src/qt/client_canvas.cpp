@@ -26,28 +26,30 @@ constexpr std::uint8_t kBlackGrey = 0;
 // No code: a cell whose pixels are not known to be one code's drawing alone.
 constexpr std::int32_t kNotDrawn = 0x10000;
 
-// One line of a run of cells side by side, `Width` bytes of each cell's tile: with the width
-// known the compiler moves a cell's line in one register, and the line is written left to
-// right.
+// A run of cells side by side, `Width` bytes each, over `rows` lines that follow one another
+// in the buffer from `first`. Two cells a store, down the rows: writing is what a redraw costs,
+// and the wider store halves it; each tile is read once, in order, and no line is looked up.
 template <int Width>
-void StampLine(uchar* line, const std::uint8_t* const* tiles, std::size_t count,
-               std::size_t offset) {
+void StampPairs(uchar* first, qsizetype stride, const std::uint8_t* const* tiles, std::size_t count,
+                int rows) {
+  constexpr auto kPair = static_cast<std::size_t>(2 * Width);
   std::size_t i = 0;
-  // Two cells a store: writing is what a run costs, and a wider store halves it.
-  for (; i + 1 < count; i += 2, line += 2 * Width) {
-    std::array<std::uint8_t, 2 * Width> pair;
-    std::memcpy(pair.data(), tiles[i] + offset, Width);
-    std::memcpy(pair.data() + Width, tiles[i + 1] + offset, Width);
-    std::memcpy(line, pair.data(), 2 * Width);
+  for (; i + 1 < count; i += 2, first += kPair) {
+    const std::uint8_t* a = tiles[i];
+    const std::uint8_t* b = tiles[i + 1];
+    uchar* line = first;
+    for (int r = 0; r < rows; ++r, line += stride, a += Width, b += Width) {
+      std::array<std::uint8_t, kPair> pair;
+      std::memcpy(pair.data(), a, Width);
+      std::memcpy(pair.data() + Width, b, Width);
+      std::memcpy(line, pair.data(), kPair);
+    }
   }
-  if (i < count) std::memcpy(line, tiles[i] + offset, Width);
-}
-
-void StampLine(uchar* line, const std::uint8_t* const* tiles, std::size_t count, std::size_t offset,
-               int width) {
-  const auto bytes = static_cast<std::size_t>(width);
-  for (std::size_t i = 0; i < count; ++i, line += width)
-    std::memcpy(line, tiles[i] + offset, bytes);
+  if (i < count) {
+    const std::uint8_t* a = tiles[i];
+    for (int r = 0; r < rows; ++r, first += stride, a += Width)
+      std::memcpy(first, a, Width);
+  }
 }
 
 // Whether each code of a run is what the record holds for its cell; in one pass without a
@@ -273,12 +275,17 @@ void ClientCanvas::State::ForgetDrawn() {
 // pixel wider on every side for the rounding, are no longer their code's drawing.
 void ClientCanvas::State::ForgetDevice(int x0, int y0, int x1, int y1) {
   if (drawn.empty() || x0 >= x1 || y0 >= y1) return;
-  const auto lo = [this](int v, int size) {
-    return std::max(static_cast<int>(std::floor(v / scale)) - 1, 0) / size;
+  // In client pixels, rounded outwards; in integers at a whole scale, as a spilling glyph of
+  // a redraw comes here.
+  const auto floorClient = [this](int v) {
+    return wholeScale != 0 ? v / wholeScale : static_cast<int>(std::floor(v / scale));
   };
-  const auto hi = [this](int v, int size) {
-    return (static_cast<int>(std::ceil(v / scale)) + 1) / size;
+  const auto ceilClient = [this](int v) {
+    return wholeScale != 0 ? (v + wholeScale - 1) / wholeScale
+                           : static_cast<int>(std::ceil(v / scale));
   };
+  const auto lo = [&](int v, int size) { return std::max(floorClient(v) - 1, 0) / size; };
+  const auto hi = [&](int v, int size) { return (ceilClient(v) + 1) / size; };
   const int c1 = std::min(hi(x1, cell.width), drawnColumns - 1);
   const int r1 = std::min(hi(y1, cell.height), drawnRows - 1);
   for (int r = lo(y0, cell.height); r <= r1; ++r) {
@@ -504,18 +511,19 @@ void ClientCanvas::State::WriteStamps(int deviceY, int boxHeight) {
   uchar* bits = image.bits();
   const std::uint8_t* const* tiles = stamps.data();
   const std::size_t count = stamps.size();
-  for (int r = 0; r < boxHeight; ++r) {
-    uchar* line = Line(bits, deviceY + r) + stampX;
-    const auto offset = static_cast<std::size_t>(r) * static_cast<std::size_t>(stampWidth);
-    switch (stampWidth) {
-      case 8:
-        StampLine<8>(line, tiles, count, offset);
-        break;
-      case 16:
-        StampLine<16>(line, tiles, count, offset);
-        break;
-      default:
-        StampLine(line, tiles, count, offset, stampWidth);
+  uchar* first = Line(bits, deviceY) + stampX;
+  // Rows of whole device lines never straddle the ring's wrap; cells of another geometry may.
+  const bool straight =
+      Line(bits, deviceY + boxHeight - 1) + stampX == first + (boxHeight - 1) * stride;
+  if (straight && stampWidth == 8) {
+    StampPairs<8>(first, stride, tiles, count, boxHeight);
+  } else {
+    const auto width = static_cast<std::size_t>(stampWidth);
+    for (int r = 0; r < boxHeight; ++r) {
+      uchar* line = Line(bits, deviceY + r) + stampX;
+      const std::size_t offset = static_cast<std::size_t>(r) * width;
+      for (std::size_t i = 0; i < count; ++i, line += width)
+        std::memcpy(line, tiles[i] + offset, width);
     }
   }
   stamps.clear();
@@ -732,6 +740,15 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
     s.stampWidth = s.cellTiles.boxWidth;
     s.stampTextX = s.cellTiles.textX;
   }
+  // What the loop reads for every cell, in locals: the record's writes could otherwise alias
+  // the canvas's own integers and make the compiler read them again each time.
+  const State::Stamped* fits = s.wholeScale != 0 ? s.cellTiles.fit.data() : nullptr;
+  const std::uint8_t* unitTiles = s.cellTiles.pixels.data();
+  const std::size_t tileSize = s.cellTiles.boxSize;
+  const int scale = s.wholeScale;
+  const int columns = s.drawnColumns;
+  const bool every = s.drawEveryCell;
+  s.stamps.reserve(codes.size());
   // The cells drawn one after another since the last reported, in client pixels.
   int changedFrom = x;
   int changedTo = x;
@@ -742,9 +759,8 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   for (const std::int16_t code : codes) {
     // The marker shows as a blank: neither has a pixel of ink, and the box stays black.
     const char16_t unit = code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
-    std::int32_t* known =
-        drawn && column >= 0 && column < s.drawnColumns ? drawn + column : nullptr;
-    if (known && *known == unit && !s.drawEveryCell) {
+    std::int32_t* known = drawn && column >= 0 && column < columns ? drawn + column : nullptr;
+    if (known && *known == unit && !every) {
       s.WriteStamps(deviceY, boxHeight);
       reportChanged();
       x += cell.width;
@@ -752,11 +768,10 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
       ++column;
       continue;
     }
-    if (known && s.wholeScale != 0 && unit < State::CellTiles::kUnits &&
-        s.cellTiles.fit[unit] == State::Stamped::Alone) {
+    if (known && fits && unit < State::CellTiles::kUnits && fits[unit] == State::Stamped::Alone) {
       // The common cell, inline: its tile is ready and fits its box.
-      if (s.stamps.empty()) s.stampX = x * s.wholeScale;
-      s.stamps.push_back(s.cellTiles.pixels.data() + unit * s.cellTiles.boxSize);
+      if (s.stamps.empty()) s.stampX = x * scale;
+      s.stamps.push_back(unitTiles + unit * tileSize);
       *known = unit;
       changedTo = x + cell.width;
       x += cell.width;
