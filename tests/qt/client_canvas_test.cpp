@@ -481,6 +481,45 @@ TEST_P(ScaledCanvasTable, PaintingAtTheRatioGivesThePicture) {
   EXPECT_TRUE(Differences(window, expected).empty());
 }
 
+// Cells drawn in runs come out as each cell's box and then its glyph, drawn one by one, at every
+// ratio: glyphs that spill into the rows above or below, one wider than its cell, cells left
+// alone in the middle of a run, and rows at the image's top and bottom.
+TEST_P(ScaledCanvasTable, ARunOfCellsLooksAsEachBoxThenGlyph) {
+  const double scale = GetParam();
+  ClientCanvas runs(scale);
+  ClientCanvas byPixel(scale);
+  for (ClientCanvas* c : {&runs, &byPixel}) {
+    c->SetCellGeometry({8, 14, 0, 1});
+    c->Resize(178, 186);
+    // Ink under rows 5 and 12 for the boxes to cover; the rows around stay black, so that
+    // spilled ink shows.
+    c->SetTextColor(TextColor::White);
+    for (const int y : {71, 75, 169, 173}) {
+      for (int x = -7; x < 178; x += 2)
+        c->DrawText(x, y, u"M");
+    }
+  }
+  std::vector<std::int16_t> first = {u'A', u'g', u'_', 9,    0x65e5, u'|', 0,
+                                     u'y', u'j', u'W', u' ', u'g',   u'q', kLineEndMarker};
+  std::vector<std::int16_t> second = first;
+  second[2] = u'p';
+  second[6] = u'j';
+  second[7] = u'B';
+  for (const int row : {0, 5, 6, 12}) {
+    for (const std::vector<std::int16_t>* codes : {&first, &second}) {
+      runs.DrawCells({1, row}, *codes);
+      int x = 8;
+      for (const std::int16_t code : *codes) {
+        const char16_t unit = code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
+        byPixel.FillBox(x, row * 14, 8, 14);
+        byPixel.DrawText(x, row * 14 + 1, std::u16string(1, unit));
+        x += 8;
+      }
+      EXPECT_TRUE(Differences(runs.Picture(), byPixel.Picture()).empty()) << row;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, ScaledCanvasTable, ::testing::Values(1.0, 1.25, 1.5, 2.0, 3.0));
 
 // The image holds the cells the grid can have and no more: a client of the largest side holds
