@@ -448,10 +448,10 @@ void ClientCanvas::State::Spill(char16_t unit, int x0, int deviceY) {
 }
 
 // Adds a cell whose box is known to lie in the image to the run waiting to be written. A glyph
-// whose ink leaves its box only above or below is drawn whole at once, outside the row's band
-// where no later cell of the run can cover it, and its box then covers the rest: Spilled. One
-// that leaves it sideways must be drawn apart, in order with its neighbours. The cell's change
-// is the caller's to report.
+// whose ink leaves its box only above or below writes that ink at once, into the rows around
+// where no later cell of the run can cover it, and joins the run with its box: Spilled. One that
+// leaves it sideways must be drawn apart, in order with its neighbours: Apart, and nothing is
+// added. The cell's change is the caller's to report.
 ClientCanvas::State::Stamped ClientCanvas::State::StampCell(int x, int y, int deviceY,
                                                             int boxHeight, int textY,
                                                             char16_t unit) {
@@ -504,8 +504,8 @@ ClientCanvas::State::Stamped ClientCanvas::State::StampCell(int x, int y, int de
   return fit;
 }
 
-// Writes the run line by line, each line left to right, as a fill would: the writes go one
-// after another through memory rather than down a cell at a time.
+// Writes the run waiting in `stamps` into the band of lines from `deviceY`. Any other order of
+// the cells' writes gives the same pixels, as their boxes do not overlap.
 void ClientCanvas::State::WriteStamps(int deviceY, int boxHeight) {
   if (stamps.empty()) return;
   uchar* bits = image.bits();
