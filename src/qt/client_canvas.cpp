@@ -278,19 +278,22 @@ void ClientCanvas::State::ForgetDevice(int x0, int y0, int x1, int y1) {
   // In client pixels, rounded outwards; in integers at a whole scale, as a spilling glyph of
   // a redraw comes here.
   const auto floorClient = [this](int v) {
+    if (wholeScale == 1) return v;
     return wholeScale != 0 ? v / wholeScale : static_cast<int>(std::floor(v / scale));
   };
   const auto ceilClient = [this](int v) {
+    if (wholeScale == 1) return v;
     return wholeScale != 0 ? (v + wholeScale - 1) / wholeScale
                            : static_cast<int>(std::ceil(v / scale));
   };
   const auto lo = [&](int v, int size) { return std::max(floorClient(v) - 1, 0) / size; };
   const auto hi = [&](int v, int size) { return (ceilClient(v) + 1) / size; };
+  const int c0 = lo(x0, cell.width);
   const int c1 = std::min(hi(x1, cell.width), drawnColumns - 1);
   const int r1 = std::min(hi(y1, cell.height), drawnRows - 1);
   for (int r = lo(y0, cell.height); r <= r1; ++r) {
     std::int32_t* row = DrawnRow(r);
-    for (int c = lo(x0, cell.width); c <= c1; ++c)
+    for (int c = c0; c <= c1; ++c)
       row[c] = kNotDrawn;
   }
 }
