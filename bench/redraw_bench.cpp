@@ -40,9 +40,10 @@ void FillBoard(kalvoro::Board& board, bool characters) {
 }
 
 void FillClientImage(benchmark::State& state) {
-  QImage image(kClientWidth, kClientHeight, QImage::Format_RGB32);
+  // The client image's own format: one grey byte a pixel.
+  QImage image(kClientWidth, kClientHeight, QImage::Format_Grayscale8);
   for (auto _ : state) {
-    image.fill(0xff000000u);
+    image.fill(Qt::black);
     benchmark::DoNotOptimize(image.constBits());
     benchmark::ClobberMemory();
   }

@@ -158,19 +158,21 @@ void FullRedraw() {
                                  (void)canvas.Image();
                                }) /
                         20;
-  QImage image(kColumns * 8, kRows * 14, QImage::Format_RGB32);
+  // The fill is of the canvas's own image format.
+  QImage image(kColumns * 8, kRows * 14, canvas.Image().format());
   const double fill = BestMs([] {},
                              [&] {
                                for (int n = 0; n < 20; ++n)
-                                 image.fill(0xff000000u);
+                                 image.fill(Qt::black);
                              }) /
                       20;
-  // The same again with nothing changed: every cell is skipped.
+  // The same again with nothing changed: every cell is skipped. The last redraw drew the
+  // codes of the turn before this one.
   const double unchanged = BestMs([] {},
                                   [&] {
                                     for (int n = 0; n < 20; ++n) {
                                       for (int row = 0; row < kRows; ++row)
-                                        canvas.DrawCells({0, row}, rows[turn & 1]);
+                                        canvas.DrawCells({0, row}, rows[(turn + 1) & 1]);
                                     }
                                   }) /
                            20;

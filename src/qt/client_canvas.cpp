@@ -5,6 +5,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,33 +21,34 @@ namespace kalvoro {
 namespace {
 
 constexpr std::uint32_t kBlack = 0xff000000u;
+// Black in the client image, which holds one grey byte a pixel.
+constexpr std::uint8_t kBlackGrey = 0;
 // No code: a cell whose pixels are not known to be one code's drawing alone.
 constexpr std::int32_t kNotDrawn = 0x10000;
 
-// Rows of `Width` pixels. With the width known the compiler moves a row in a few vector
-// operations; a cell is 8 pixels wide, 16 at twice the pixels.
+// A run of cells side by side, `Width` bytes each, over `rows` lines that follow one another
+// in the buffer from `first`. Two cells a store, down the rows: writing is what a redraw costs,
+// and the wider store halves it; each tile is read once, in order, and no line is looked up.
 template <int Width>
-void FillRows(uchar* row, qsizetype stride, int rows) {
-  for (int r = 0; r < rows; ++r, row += stride) {
-    auto* dst = reinterpret_cast<std::uint32_t*>(row);
-    for (int i = 0; i < Width; ++i)
-      dst[i] = kBlack;
+void StampPairs(uchar* first, qsizetype stride, const std::uint8_t* const* tiles, std::size_t count,
+                int rows) {
+  constexpr auto kPair = static_cast<std::size_t>(2 * Width);
+  std::size_t i = 0;
+  for (; i + 1 < count; i += 2, first += kPair) {
+    const std::uint8_t* a = tiles[i];
+    const std::uint8_t* b = tiles[i + 1];
+    uchar* line = first;
+    for (int r = 0; r < rows; ++r, line += stride, a += Width, b += Width) {
+      std::array<std::uint8_t, kPair> pair;
+      std::memcpy(pair.data(), a, Width);
+      std::memcpy(pair.data() + Width, b, Width);
+      std::memcpy(line, pair.data(), kPair);
+    }
   }
-}
-
-template <int Width>
-void CopyRows(uchar* row, qsizetype stride, const std::uint32_t* src, int rows) {
-  for (int r = 0; r < rows; ++r, row += stride, src += Width) {
-    std::memcpy(row, src, Width * sizeof(std::uint32_t));
-  }
-}
-
-template <int Width>
-void InkRows(uchar* row, qsizetype stride, const std::uint32_t* src, int rows) {
-  for (int r = 0; r < rows; ++r, row += stride, src += Width) {
-    auto* dst = reinterpret_cast<std::uint32_t*>(row);
-    for (int i = 0; i < Width; ++i)
-      dst[i] = CopyInk(dst[i], src[i]);
+  if (i < count) {
+    const std::uint8_t* a = tiles[i];
+    for (int r = 0; r < rows; ++r, first += stride, a += Width)
+      std::memcpy(first, a, Width);
   }
 }
 
@@ -117,9 +119,18 @@ struct ClientCanvas::State {
     if (x0 < x1 && y0 < y1) listener(QRect(x0, y0, x1 - x0, y1 - y0));
   }
 
-  uchar* Pixel(int deviceX, int deviceY) {
-    return image.bits() + static_cast<qsizetype>(top + deviceY) * stride +
-           static_cast<qsizetype>(deviceX) * 4;
+  // Device line y of the image, which starts `top` lines into its ring of lines.
+  uchar* Line(uchar* bits, int y) const {
+    int line = top + y;
+    if (line >= imageHeight) line -= imageHeight;
+    return bits + static_cast<qsizetype>(line) * stride;
+  }
+  const uchar* Line(int y) const { return Line(const_cast<uchar*>(image.constBits()), y); }
+  // The record of the cells of row r, which starts `drawnTop` rows into its ring of rows.
+  std::int32_t* DrawnRow(int r) {
+    int row = drawnTop + r;
+    if (row >= drawnRows) row -= drawnRows;
+    return drawn.data() + static_cast<std::size_t>(row) * drawnColumns;
   }
   QRect ImageRect() const { return QRect(0, 0, imageWidth, imageHeight); }
 
@@ -127,7 +138,15 @@ struct ClientCanvas::State {
   void ForgetDrawn();
   void ForgetDevice(int x0, int y0, int x1, int y1);
   void MoveDrawnUp(int columns, int bottomRows, int rows);
-  bool ShiftView(int lines);
+  void TurnRing(int lines);
+  enum class Stamped : std::uint8_t { Unknown, Alone, Spilled, Apart };
+  Stamped StampCell(int x, int y, int deviceY, int boxHeight, int textY, char16_t unit);
+  void UseCellTiles(int boxWidth, int boxHeight, int textX, int textY);
+  Stamped MakeCellTile(char16_t unit);
+  void Spill(char16_t unit, int x0, int deviceY);
+  void InkLine(uchar* dst, const Glyph& glyph, std::size_t first, int count) const;
+  Stamped FitGlyph(const Glyph& glyph, int boxWidth, int boxHeight, int textX, int textY) const;
+  void WriteStamps(int deviceY, int boxHeight);
   bool HoldBox(int left, int top, int width, int height);
   void WriteHeldBox();
   bool DrawOnHeldBox(int x, int y, char16_t unit);
@@ -142,9 +161,9 @@ struct ClientCanvas::State {
   const qreal scale;
   const int wholeScale;  // the scale when it is whole, else 0
   GlyphCache glyphs;
-  // The image is `imageHeight` lines of this one from line `top` on. A scroll moves `top` down
-  // instead of every pixel; the lines below the image are room for that, made at the first
-  // scroll, and the image is moved back to line 0 when they run out.
+  // One grey byte a pixel: everything drawn into the image is white or black glyphs and black
+  // boxes. Its lines are a ring: device line 0 is buffer line `top`, and a scroll of the whole
+  // grid moves `top` on instead of moving pixels.
   QImage image;
   int top = 0;
   int width = 0;
@@ -167,6 +186,27 @@ struct ClientCanvas::State {
   std::vector<std::int32_t> drawn;
   int drawnColumns = 0;
   int drawnRows = 0;
+  int drawnTop = 0;  // the record's rows are a ring, turned with the image's
+  // The cells of a run DrawCells has not yet written: side by side from device x `stampX`,
+  // with boxes of one width and the same glyph offset, so that a glyph's tile is the same for
+  // each of them. A blank's tile is a black box.
+  std::vector<const std::uint8_t*> stamps;
+  int stampX = 0;
+  int stampWidth = 0;
+  int stampTextX = 0;
+  std::vector<std::uint8_t> blackTile;
+  // At a whole scale every cell has the same box and glyph offset: the cells of the first
+  // units, which nearly every cell holds, then find their tile and how it fits in one look-up.
+  struct CellTiles {
+    static constexpr char16_t kUnits = 256;
+    int boxWidth = 0;
+    int boxHeight = 0;
+    int textX = 0;
+    int textY = 0;
+    std::size_t boxSize = 0;
+    std::array<Stamped, kUnits> fit{};
+    std::vector<std::uint8_t> pixels;  // kUnits tiles of boxWidth * boxHeight
+  } cellTiles;
   // Whether every row of cells is the same in device pixels, shifted down by a whole number of
   // lines, so that moving a row's pixels to another row is drawing it there.
   bool uniformRows = false;
@@ -194,16 +234,14 @@ void ClientCanvas::State::FitImage() {
   }
   if (coverWidth == gridWidth && coverHeight == gridHeight) return;
   WriteHeldBox();
-  QImage resized(Device(coverWidth), Device(coverHeight), QImage::Format_RGB32);
+  QImage resized(Device(coverWidth), Device(coverHeight), QImage::Format_Grayscale8);
   if (!resized.isNull()) {
-    resized.fill(kBlack);
+    resized.fill(kBlackGrey);
     resized.setDevicePixelRatio(scale);
     const int keepWidth = std::min(resized.width(), imageWidth);
     const int keepHeight = std::min(resized.height(), imageHeight);
-    for (int y = 0; y < keepHeight; ++y) {
-      std::memcpy(resized.scanLine(y), image.constScanLine(top + y),
-                  static_cast<std::size_t>(keepWidth) * sizeof(std::uint32_t));
-    }
+    for (int y = 0; y < keepHeight; ++y)
+      std::memcpy(resized.scanLine(y), Line(y), static_cast<std::size_t>(keepWidth));
   }
   image = std::move(resized);
   top = 0;
@@ -225,6 +263,7 @@ void ClientCanvas::State::ForgetDrawn() {
   drawnColumns = cells ? gridWidth / cell.width : 0;
   drawnRows = cells ? gridHeight / cell.height : 0;
   drawn.assign(static_cast<std::size_t>(drawnColumns) * drawnRows, kNotDrawn);
+  drawnTop = 0;
   uniformRows = cells;
   const int rowLines = cells ? Device(cell.height) : 0;
   const int textLines = Device(cell.textOffsetY);
@@ -240,17 +279,25 @@ void ClientCanvas::State::ForgetDrawn() {
 void ClientCanvas::State::ForgetDevice(int x0, int y0, int x1, int y1) {
   ++epoch;
   if (drawn.empty() || x0 >= x1 || y0 >= y1) return;
-  const auto lo = [this](int v, int size) {
-    return std::max(static_cast<int>(std::floor(v / scale)) - 1, 0) / size;
+  // In client pixels, rounded outwards; in integers at a whole scale, as a spilling glyph of
+  // a redraw comes here.
+  const auto floorClient = [this](int v) {
+    if (wholeScale == 1) return v;
+    return wholeScale != 0 ? v / wholeScale : static_cast<int>(std::floor(v / scale));
   };
-  const auto hi = [this](int v, int size) {
-    return (static_cast<int>(std::ceil(v / scale)) + 1) / size;
+  const auto ceilClient = [this](int v) {
+    if (wholeScale == 1) return v;
+    return wholeScale != 0 ? (v + wholeScale - 1) / wholeScale
+                           : static_cast<int>(std::ceil(v / scale));
   };
+  const auto lo = [&](int v, int size) { return std::max(floorClient(v) - 1, 0) / size; };
+  const auto hi = [&](int v, int size) { return (ceilClient(v) + 1) / size; };
+  const int c0 = lo(x0, cell.width);
   const int c1 = std::min(hi(x1, cell.width), drawnColumns - 1);
   const int r1 = std::min(hi(y1, cell.height), drawnRows - 1);
   for (int r = lo(y0, cell.height); r <= r1; ++r) {
-    std::int32_t* row = drawn.data() + static_cast<std::size_t>(r) * drawnColumns;
-    for (int c = lo(x0, cell.width); c <= c1; ++c)
+    std::int32_t* row = DrawnRow(r);
+    for (int c = c0; c <= c1; ++c)
       row[c] = kNotDrawn;
   }
 }
@@ -261,58 +308,42 @@ void ClientCanvas::State::MoveDrawnUp(int columns, int bottomRows, int rows) {
   columns = std::min(columns, drawnColumns);
   bottomRows = std::min(bottomRows, drawnRows);
   if (!uniformRows) ++epoch;
+  if (rows <= 0 || rows >= bottomRows) return;
+  if (uniformRows && columns == drawnColumns && bottomRows == drawnRows) {
+    // The ring turns as the image's does; only the bottom rows' records are copied, to the
+    // rows that come round below them. In order from the top, so no source is overwritten first.
+    for (int r = 0; r < rows; ++r)
+      std::copy_n(DrawnRow(drawnRows - rows + r), columns, DrawnRow(r));
+    drawnTop = (drawnTop + rows) % drawnRows;
+    return;
+  }
   for (int to = 0; to + rows < bottomRows; ++to) {
-    std::int32_t* dst = drawn.data() + static_cast<std::size_t>(to) * drawnColumns;
-    const std::int32_t* src = dst + static_cast<std::size_t>(rows) * drawnColumns;
+    std::int32_t* dst = DrawnRow(to);
     if (uniformRows) {
-      std::copy_n(src, columns, dst);
+      std::copy_n(DrawnRow(to + rows), columns, dst);
     } else {
       std::fill_n(dst, columns, kNotDrawn);
     }
   }
 }
 
-// Scrolls the whole image up by `lines` device lines by moving where it starts, the bottom
-// `lines` keeping what they showed; false when the room for it cannot be had.
-bool ClientCanvas::State::ShiftView(int lines) {
-  const auto lineBytes = static_cast<std::size_t>(stride);
-  if (top + imageHeight + lines > image.height()) {
-    if (image.height() >= 2 * imageHeight && top > 0) {
-      // Back to line 0; with room for as many lines again as the image has, this happens once
-      // every image height of scrolling, a row's copy a scroll.
-      std::memmove(image.bits(), image.constScanLine(top), lineBytes * imageHeight);
-    } else {
-      QImage taller(imageWidth, 2 * imageHeight, QImage::Format_RGB32);
-      if (taller.isNull()) return false;
-      taller.setDevicePixelRatio(scale);
-      std::memcpy(taller.bits(), image.constScanLine(top), lineBytes * imageHeight);
-      image = std::move(taller);
-      stride = image.bytesPerLine();
-    }
-    top = 0;
-  }
-  std::memcpy(image.scanLine(top + imageHeight), image.constScanLine(top + imageHeight - lines),
-              lineBytes * lines);
+// Scrolls the whole image up by `lines` device lines by turning the ring of lines, the bottom
+// `lines` keeping what they showed: those alone are copied, to the lines that come round
+// below them.
+void ClientCanvas::State::TurnRing(int lines) {
+  uchar* bits = image.bits();
+  for (int i = 0; i < lines; ++i)
+    std::memcpy(Line(bits, i), Line(bits, imageHeight - lines + i),
+                static_cast<std::size_t>(imageWidth));
   top += lines;
-  return true;
+  if (top >= imageHeight) top -= imageHeight;
 }
 
 void ClientCanvas::State::WriteHeldBox() {
   if (heldWidth == 0) return;
-  uchar* row = Pixel(heldX, heldY);
-  switch (heldWidth) {
-    case 8:
-      FillRows<8>(row, stride, heldHeight);
-      break;
-    case 16:
-      FillRows<16>(row, stride, heldHeight);
-      break;
-    default:
-      for (int r = 0; r < heldHeight; ++r, row += stride) {
-        auto* dst = reinterpret_cast<std::uint32_t*>(row);
-        std::fill_n(dst, heldWidth, kBlack);
-      }
-  }
+  uchar* bits = image.bits();
+  for (int r = 0; r < heldHeight; ++r)
+    std::memset(Line(bits, heldY + r) + heldX, kBlackGrey, static_cast<std::size_t>(heldWidth));
   heldWidth = heldHeight = 0;
 }
 
@@ -332,23 +363,178 @@ bool ClientCanvas::State::DrawOnHeldBox(int x, int y, char16_t unit) {
   if (inkX < 0 || inkY < 0 || inkX + glyph.width > heldWidth || inkY + glyph.height > heldHeight) {
     return false;
   }
-  const std::uint32_t* tile = glyph.OnBlackBox(heldWidth, heldHeight, inkX, inkY);
-  uchar* row = Pixel(heldX, heldY);
-  switch (heldWidth) {
-    case 8:
-      CopyRows<8>(row, stride, tile, heldHeight);
-      break;
-    case 16:
-      CopyRows<16>(row, stride, tile, heldHeight);
-      break;
-    default:
-      for (int r = 0; r < heldHeight; ++r, row += stride, tile += heldWidth) {
-        std::memcpy(row, tile, static_cast<std::size_t>(heldWidth) * sizeof(std::uint32_t));
-      }
-  }
+  const std::uint8_t* tile = glyph.OnBlackBox(heldWidth, heldHeight, inkX, inkY);
+  uchar* bits = image.bits();
+  for (int r = 0; r < heldHeight; ++r, tile += heldWidth)
+    std::memcpy(Line(bits, heldY + r) + heldX, tile, static_cast<std::size_t>(heldWidth));
   // The ink lies inside the box, whose change is already reported.
   heldWidth = heldHeight = 0;
   return true;
+}
+
+// How a glyph's ink lies in a box with the glyph's text position at (textX, textY).
+ClientCanvas::State::Stamped ClientCanvas::State::FitGlyph(const Glyph& glyph, int boxWidth,
+                                                           int boxHeight, int textX,
+                                                           int textY) const {
+  if (glyph.Empty()) return Stamped::Alone;
+  const int inkX = textX + glyph.left;
+  const int inkY = textY + glyph.top;
+  if (inkX < 0 || inkX + glyph.width > boxWidth) return Stamped::Apart;
+  return inkY < 0 || inkY + glyph.height > boxHeight ? Stamped::Spilled : Stamped::Alone;
+}
+
+void ClientCanvas::State::UseCellTiles(int boxWidth, int boxHeight, int textX, int textY) {
+  CellTiles& t = cellTiles;
+  if (t.boxWidth == boxWidth && t.boxHeight == boxHeight && t.textX == textX && t.textY == textY) {
+    return;
+  }
+  t.boxWidth = boxWidth;
+  t.boxHeight = boxHeight;
+  t.textX = textX;
+  t.textY = textY;
+  t.boxSize = static_cast<std::size_t>(boxWidth) * boxHeight;
+  t.fit.fill(Stamped::Unknown);
+  t.pixels.assign(static_cast<std::size_t>(CellTiles::kUnits) * boxWidth * boxHeight, kBlackGrey);
+}
+
+ClientCanvas::State::Stamped ClientCanvas::State::MakeCellTile(char16_t unit) {
+  CellTiles& t = cellTiles;
+  Stamped fit = Stamped::Alone;  // a blank's tile is the black box it already holds
+  if (!GlyphCache::IsBlank(unit)) {
+    const Glyph& glyph = glyphs.Get(unit, TextColor::White);
+    fit = FitGlyph(glyph, t.boxWidth, t.boxHeight, t.textX, t.textY);
+    if (fit != Stamped::Apart && !glyph.Empty()) {
+      const auto size = static_cast<std::size_t>(t.boxWidth) * t.boxHeight;
+      std::memcpy(
+          t.pixels.data() + unit * size,
+          glyph.OnBlackBox(t.boxWidth, t.boxHeight, t.textX + glyph.left, t.textY + glyph.top),
+          size);
+    }
+  }
+  t.fit[unit] = fit;
+  return fit;
+}
+
+// Ink of `count` pixels of a glyph from pixel `first` on, over `dst`.
+void ClientCanvas::State::InkLine(uchar* dst, const Glyph& glyph, std::size_t first,
+                                  int count) const {
+  const std::uint8_t* grey = glyph.grey.data() + first;
+  const std::uint8_t* coverage = glyph.coverage.data() + first;
+  if (glyph.solid) {
+    // All or nothing: the coverage is a mask.
+    for (int i = 0; i < count; ++i)
+      dst[i] = static_cast<uchar>((dst[i] & ~coverage[i]) | grey[i]);
+  } else {
+    for (int i = 0; i < count; ++i)
+      dst[i] = BlendGreyOver(dst[i], grey[i], coverage[i]);
+  }
+}
+
+// The ink of a Spilled glyph, at a whole scale, outside the band of its row: its box's tile
+// holds the rest. The cells it falls on are no longer their code's drawing.
+void ClientCanvas::State::Spill(char16_t unit, int x0, int deviceY) {
+  const CellTiles& t = cellTiles;
+  const Glyph& glyph = glyphs.Get(unit, TextColor::White);
+  const int gx = x0 + t.textX + glyph.left;  // inside the box, and so inside the image
+  const int gy = deviceY + t.textY + glyph.top;
+  uchar* bits = image.bits();
+  int spillTop = imageHeight;
+  int spillBottom = 0;
+  for (int r = 0; r < glyph.height; ++r) {
+    const int line = gy + r;
+    const bool inBand = line >= deviceY && line < deviceY + t.boxHeight;
+    if (inBand || line < 0 || line >= imageHeight) continue;
+    InkLine(Line(bits, line) + gx, glyph, static_cast<std::size_t>(r) * glyph.stride, glyph.width);
+    spillTop = std::min(spillTop, line);
+    spillBottom = std::max(spillBottom, line + 1);
+  }
+  if (spillTop >= spillBottom) return;
+  ForgetDevice(gx, spillTop, gx + glyph.width, spillBottom);
+  const int ws = wholeScale;
+  ChangedInside(gx / ws, spillTop / ws, (gx + glyph.width + ws - 1) / ws,
+                (spillBottom + ws - 1) / ws);
+}
+
+// Adds a cell whose box is known to lie in the image to the run waiting to be written. A glyph
+// whose ink leaves its box only above or below writes that ink at once, into the rows around
+// where no later cell of the run can cover it, and joins the run with its box: Spilled. One that
+// leaves it sideways must be drawn apart, in order with its neighbours: Apart, and nothing is
+// added. The cell's change is the caller's to report.
+ClientCanvas::State::Stamped ClientCanvas::State::StampCell(int x, int y, int deviceY,
+                                                            int boxHeight, int textY,
+                                                            char16_t unit) {
+  const int x0 = Device(x);
+  Stamped fit = Stamped::Unknown;
+  const std::uint8_t* tile = nullptr;
+  if (wholeScale != 0 && unit < CellTiles::kUnits) {
+    // Runs are side by side: DrawCells writes the run before any cell it skips.
+    CellTiles& t = cellTiles;
+    fit = t.fit[unit];
+    if (fit == Stamped::Unknown) fit = MakeCellTile(unit);
+    if (fit == Stamped::Apart) return fit;
+    tile = t.pixels.data() + static_cast<std::size_t>(unit) * t.boxWidth * t.boxHeight;
+    stampWidth = t.boxWidth;
+    stampTextX = t.textX;
+  } else {
+    const int boxWidth = Device(x + cell.width) - x0;
+    const int textX = Device(x + cell.textOffsetX) - x0;
+    if (!stamps.empty() && (boxWidth != stampWidth || textX != stampTextX ||
+                            x0 != stampX + static_cast<int>(stamps.size()) * stampWidth)) {
+      WriteStamps(deviceY, boxHeight);
+    }
+    fit = Stamped::Alone;
+    if (!GlyphCache::IsBlank(unit)) {
+      const Glyph& glyph = glyphs.Get(unit, TextColor::White);
+      fit = FitGlyph(glyph, boxWidth, boxHeight, textX, textY);
+      if (fit == Stamped::Apart) return fit;
+      // Every cell of the run asks for the same box, so the tiles it holds stay valid.
+      if (!glyph.Empty()) {
+        tile = glyph.OnBlackBox(boxWidth, boxHeight, textX + glyph.left, textY + glyph.top);
+      }
+    }
+    if (tile == nullptr) {
+      const auto boxSize = static_cast<std::size_t>(boxWidth) * boxHeight;
+      if (blackTile.size() < boxSize) blackTile.assign(boxSize, kBlackGrey);
+      tile = blackTile.data();
+    }
+    stampWidth = boxWidth;
+    stampTextX = textX;
+  }
+  if (fit == Stamped::Spilled) {
+    if (wholeScale != 0 && unit < CellTiles::kUnits) {
+      Spill(unit, x0, deviceY);
+    } else {
+      DrawGlyphs(x + cell.textOffsetX, y + cell.textOffsetY, std::u16string(1, unit));
+    }
+  }
+  if (stamps.empty()) stampX = x0;
+  stamps.push_back(tile);
+  return fit;
+}
+
+// Writes the run waiting in `stamps` into the band of lines from `deviceY`. Any other order of
+// the cells' writes gives the same pixels, as their boxes do not overlap.
+void ClientCanvas::State::WriteStamps(int deviceY, int boxHeight) {
+  if (stamps.empty()) return;
+  uchar* bits = image.bits();
+  const std::uint8_t* const* tiles = stamps.data();
+  const std::size_t count = stamps.size();
+  uchar* first = Line(bits, deviceY) + stampX;
+  // Rows of whole device lines never straddle the ring's wrap; cells of another geometry may.
+  const bool straight =
+      Line(bits, deviceY + boxHeight - 1) + stampX == first + (boxHeight - 1) * stride;
+  if (straight && stampWidth == 8) {
+    StampPairs<8>(first, stride, tiles, count, boxHeight);
+  } else {
+    const auto width = static_cast<std::size_t>(stampWidth);
+    for (int r = 0; r < boxHeight; ++r) {
+      uchar* line = Line(bits, deviceY + r) + stampX;
+      const std::size_t offset = static_cast<std::size_t>(r) * width;
+      for (std::size_t i = 0; i < count; ++i, line += width)
+        std::memcpy(line, tiles[i] + offset, width);
+    }
+  }
+  stamps.clear();
 }
 
 void ClientCanvas::State::DrawGlyphs(int x, int y, const std::u16string& text) {
@@ -370,28 +556,10 @@ void ClientCanvas::State::DrawGlyphs(int x, int y, const std::u16string& text) {
     const int y1 = std::min(gy + glyph.height, imageHeight);
     if (x0 >= x1 || y0 >= y1) continue;
 
-    uchar* row = Pixel(x0, y0);
-    const int rows = y1 - y0;
-    const std::uint32_t* src =
-        glyph.pixels.data() + static_cast<std::size_t>(y0 - gy) * glyph.stride + (x0 - gx);
-    const bool whole = x0 == gx && gx + glyph.stride <= imageWidth;
-    if (glyph.solid && whole && glyph.stride == 8) {
-      InkRows<8>(row, stride, src, rows);
-    } else if (glyph.solid && whole && glyph.stride == 16) {
-      InkRows<16>(row, stride, src, rows);
-    } else {
-      const int n = x1 - x0;
-      for (int r = 0; r < rows; ++r, row += stride, src += glyph.stride) {
-        auto* dst = reinterpret_cast<std::uint32_t*>(row);
-        if (glyph.solid) {
-          for (int i = 0; i < n; ++i)
-            dst[i] = CopyInk(dst[i], src[i]);
-        } else {
-          for (int i = 0; i < n; ++i)
-            dst[i] = BlendOver(dst[i], src[i]);
-        }
-      }
-    }
+    uchar* bits = image.bits();
+    std::size_t first = static_cast<std::size_t>(y0 - gy) * glyph.stride + (x0 - gx);
+    for (int line = y0; line < y1; ++line, first += glyph.stride)
+      InkLine(Line(bits, line) + x0, glyph, first, x1 - x0);
     inkX0 = std::min(inkX0, x0);
     inkY0 = std::min(inkY0, y0);
     inkX1 = std::max(inkX1, x1);
@@ -428,7 +596,17 @@ void ClientCanvas::State::PaintDevice(QPainter& painter, const QRect& area) {
   WriteHeldBox();
   const QRect client = Device(ClientRect());
   const QRect shown = area & client & ImageRect();
-  if (!shown.isEmpty()) painter.drawImage(QRectF(shown), image, QRectF(shown.translated(0, top)));
+  if (!shown.isEmpty()) {
+    // In two parts where the ring of lines wraps inside the area.
+    const int bufferTop = (top + shown.top()) % imageHeight;
+    const int first = std::min(shown.height(), imageHeight - bufferTop);
+    const QRect upper(shown.left(), shown.top(), shown.width(), first);
+    painter.drawImage(QRectF(upper), image, QRectF(upper.translated(0, bufferTop - shown.top())));
+    if (first < shown.height()) {
+      const QRect lower(shown.left(), shown.top() + first, shown.width(), shown.height() - first);
+      painter.drawImage(QRectF(lower), image, QRectF(lower.translated(0, -lower.top())));
+    }
+  }
   // The margin beyond the cells, and a window briefly larger than its client, are black.
   for (const QRect& r : QRegion(area).subtracted(QRegion(shown)))
     painter.fillRect(r, Qt::black);
@@ -461,17 +639,16 @@ void ClientCanvas::State::PaintOverlays(QPainter& painter, const QRect& area) {
 }
 
 QImage ClientCanvas::State::Under(const QRect& area) const {
-  // The image's rows start `top` lines into their buffer; past the image's edge it is black, as
-  // the margin shows.
+  // Past the image's edge it is black, as the margin shows.
   QImage under(area.size(), QImage::Format_RGB32);
   under.fill(kBlack);
   const QRect inside = area & ImageRect();
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    std::memcpy(
-        reinterpret_cast<std::uint32_t*>(under.scanLine(y - area.top())) +
-            (inside.left() - area.left()),
-        reinterpret_cast<const std::uint32_t*>(image.constScanLine(top + y)) + inside.left(),
-        static_cast<std::size_t>(inside.width()) * sizeof(std::uint32_t));
+    auto* dst = reinterpret_cast<std::uint32_t*>(under.scanLine(y - area.top())) +
+                (inside.left() - area.left());
+    const uchar* src = Line(y) + inside.left();
+    for (int x = 0; x < inside.width(); ++x)
+      dst[x] = kBlack | (std::uint32_t{src[x]} * 0x010101u);
   }
   if (lines) {
     QPainter linePainter(&under);
@@ -560,39 +737,91 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   const int y = first.row * cell.height;
   int x = first.column * cell.width;
   SetTextColor(TextColor::White);
-  std::int32_t* drawn = first.row >= 0 && first.row < s.drawnRows
-                            ? s.drawn.data() + static_cast<std::size_t>(first.row) * s.drawnColumns
-                            : nullptr;
+  // Rows the record holds lie wholly in the image, and so do their cells that it holds.
+  std::int32_t* drawn = first.row >= 0 && first.row < s.drawnRows ? s.DrawnRow(first.row) : nullptr;
   int column = first.column;
   if (drawn && !s.drawEveryCell && column >= 0 &&
       static_cast<std::size_t>(s.drawnColumns - column) >= codes.size() &&
       AllDrawn(drawn + column, codes)) {
     return;
   }
+  s.WriteHeldBox();
+  const int deviceY = s.Device(y);
+  const int boxHeight = s.Device(y + cell.height) - deviceY;
+  const int textY = s.Device(y + cell.textOffsetY) - deviceY;
+  if (s.wholeScale != 0) {
+    s.UseCellTiles(cell.width * s.wholeScale, boxHeight, cell.textOffsetX * s.wholeScale, textY);
+    s.stampWidth = s.cellTiles.boxWidth;
+    s.stampTextX = s.cellTiles.textX;
+  }
+  // What the loop reads for every cell, in locals: the record's writes could otherwise alias
+  // the canvas's own integers and make the compiler read them again each time.
+  const State::Stamped* fits = s.wholeScale != 0 ? s.cellTiles.fit.data() : nullptr;
+  const std::uint8_t* unitTiles = s.cellTiles.pixels.data();
+  const std::size_t tileSize = s.cellTiles.boxSize;
+  const int scale = s.wholeScale;
+  const int columns = s.drawnColumns;
+  const bool every = s.drawEveryCell;
+  s.stamps.reserve(codes.size());
+  // The cells drawn one after another since the last reported, in client pixels.
+  int changedFrom = x;
+  int changedTo = x;
+  const auto reportChanged = [&] {
+    s.ChangedInside(changedFrom, y, changedTo, y + cell.height);
+    changedFrom = changedTo = x;
+  };
   for (const std::int16_t code : codes) {
     // The marker shows as a blank: neither has a pixel of ink, and the box stays black.
     const char16_t unit = code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
-    std::int32_t* known =
-        drawn && column >= 0 && column < s.drawnColumns ? drawn + column : nullptr;
-    if (known && *known == unit && !s.drawEveryCell) {
+    std::int32_t* known = drawn && column >= 0 && column < columns ? drawn + column : nullptr;
+    if (known && *known == unit && !every) {
+      s.WriteStamps(deviceY, boxHeight);
+      reportChanged();
+      x += cell.width;
+      changedFrom = changedTo = x;
+      ++column;
+      continue;
+    }
+    if (known && fits && unit < State::CellTiles::kUnits && fits[unit] == State::Stamped::Alone) {
+      // The common cell, inline: its tile is ready and fits its box.
+      if (s.stamps.empty()) s.stampX = x * scale;
+      s.stamps.push_back(unitTiles + unit * tileSize);
+      *known = unit;
+      changedTo = x + cell.width;
       x += cell.width;
       ++column;
       continue;
     }
+    if (known) {
+      const State::Stamped stamped = s.StampCell(x, y, deviceY, boxHeight, textY, unit);
+      if (stamped != State::Stamped::Apart) {
+        // A glyph that spilled has drawn over the cells it touches, this one included.
+        *known = stamped == State::Stamped::Alone ? unit : kNotDrawn;
+        changedTo = x + cell.width;
+        x += cell.width;
+        ++column;
+        continue;
+      }
+    }
+    // Drawn apart, after the run before it, as a box and then its glyph.
+    s.WriteStamps(deviceY, boxHeight);
+    reportChanged();
     const int textX = x + cell.textOffsetX;
-    const int textY = y + cell.textOffsetY;
     bool alone = false;  // whether the glyph went into its box and nowhere else
     if (s.HoldBox(x, y, cell.width, cell.height)) {
-      alone = s.DrawOnHeldBox(textX, textY, unit);
+      alone = s.DrawOnHeldBox(textX, y + cell.textOffsetY, unit);
       if (!alone) s.WriteHeldBox();
     }
     if (!alone && s.imageWidth != 0 && s.imageHeight != 0) {
-      s.DrawGlyphs(textX, textY, std::u16string(1, unit));
+      s.DrawGlyphs(textX, y + cell.textOffsetY, std::u16string(1, unit));
     }
     if (known) *known = alone ? unit : kNotDrawn;
     x += cell.width;
+    changedFrom = changedTo = x;
     ++column;
   }
+  s.WriteStamps(deviceY, boxHeight);
+  reportChanged();
 }
 
 void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
@@ -606,12 +835,13 @@ void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   if (shift <= 0 || width <= 0 || shift >= bottom) return;
   s.WriteHeldBox();
   s.MoveDrawnUp(width / s.cell.width, bottom / rowHeight, rows);
-  if (s.uniformRows && width == s.gridWidth && bottom == s.gridHeight &&
-      s.ShiftView(s.Device(shift))) {
+  if (s.uniformRows && width == s.gridWidth && bottom == s.gridHeight) {
+    s.TurnRing(s.Device(shift));
     s.ChangedInside(0, 0, width, bottom - shift);
     return;
   }
-  const auto bytes = static_cast<std::size_t>(s.Device(width)) * sizeof(std::uint32_t);
+  const auto bytes = static_cast<std::size_t>(s.Device(width));
+  uchar* bits = s.image.bits();
   const int deviceBottom = s.Device(bottom);
   // Row by row, as rows may differ in height by a device pixel: each takes the top of the row
   // below it, and a line it has over keeps what it showed until the cell is drawn again.
@@ -621,7 +851,7 @@ void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
     const int lines = std::min(std::min(s.Device(from + rowHeight), deviceBottom) - fromTop,
                                s.Device(to + rowHeight) - s.Device(to));
     for (int line = 0; line < lines; ++line)
-      std::memcpy(s.Pixel(0, s.Device(to) + line), s.Pixel(0, fromTop + line), bytes);
+      std::memcpy(s.Line(bits, s.Device(to) + line), s.Line(bits, fromTop + line), bytes);
   }
   s.ChangedInside(0, 0, width, bottom - shift);
 }
@@ -652,7 +882,7 @@ void ClientCanvas::FillClient() {
   State& s = *state_;
   s.heldWidth = s.heldHeight = 0;  // filled over anyway
   if (s.image.isNull()) return;
-  s.image.fill(kBlack);
+  s.image.fill(kBlackGrey);
   s.ForgetDrawn();
   // Every cell is now what a blank draws, a black box.
   if (s.glyphs.Get(u' ', TextColor::White).Empty()) std::fill(s.drawn.begin(), s.drawn.end(), u' ');
@@ -752,13 +982,13 @@ void ClientCanvas::SetChangeListener(std::function<void(const QRect&)> listener)
 const QImage& ClientCanvas::Image() const {
   State& s = *state_;
   s.WriteHeldBox();
-  // Cut to the image alone; the next scroll makes its room again.
-  if (s.top != 0 || s.image.height() != s.imageHeight) {
-    QImage exact = s.image.copy(0, s.top, s.imageWidth, s.imageHeight);
-    exact.setDevicePixelRatio(s.scale);
-    s.image = std::move(exact);
+  // Unwound so that line 0 is the top: only tests and benchmarks look, so the cost of a
+  // rotation here is better than a copy at every scroll.
+  if (s.top != 0) {
+    uchar* bits = s.image.bits();
+    std::rotate(bits, bits + static_cast<qsizetype>(s.top) * s.stride,
+                bits + static_cast<qsizetype>(s.imageHeight) * s.stride);
     s.top = 0;
-    s.stride = s.image.bytesPerLine();
   }
   return s.image;
 }

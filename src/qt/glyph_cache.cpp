@@ -63,19 +63,17 @@ const GlyphCache::Loaded& GlyphCache::LoadedFont() const {
 
 GlyphCache::~GlyphCache() = default;
 
-const std::uint32_t* Glyph::OnBlackBox(int boxWidth, int boxHeight, int x, int y) const {
+const std::uint8_t* Glyph::MakeTile(int boxWidth, int boxHeight, int x, int y) const {
   Tile& t = tile_;
-  if (t.width == boxWidth && t.height == boxHeight && t.x == x && t.y == y) {
-    return t.pixels.data();
-  }
   t = Tile{boxWidth, boxHeight, x, y, {}};
-  t.pixels.assign(static_cast<std::size_t>(boxWidth) * boxHeight, 0xff000000u);
-  // The same pixels a black box and then the glyph drawn into it give.
-  for (int row = 0; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
-      std::uint32_t& pixel = t.pixels[static_cast<std::size_t>(y + row) * boxWidth + x + column];
-      const std::uint32_t ink = pixels[static_cast<std::size_t>(row) * stride + column];
-      pixel = solid ? CopyInk(pixel, ink) : BlendOver(pixel, ink);
+  t.pixels.assign(static_cast<std::size_t>(boxWidth) * boxHeight, 0);
+  // The same pixels a black box and then the glyph drawn into it give; ink outside the box is
+  // left out.
+  for (int row = std::max(0, -y); row < std::min(height, boxHeight - y); ++row) {
+    for (int column = std::max(0, -x); column < std::min(width, boxWidth - x); ++column) {
+      std::uint8_t& pixel = t.pixels[static_cast<std::size_t>(y + row) * boxWidth + x + column];
+      const auto i = static_cast<std::size_t>(row) * stride + column;
+      pixel = BlendGreyOver(pixel, grey[i], coverage[i]);
     }
   }
   return t.pixels.data();
@@ -123,6 +121,8 @@ const Glyph& GlyphCache::Render(char16_t unit, TextColor color) {
     glyph->stride = (glyph->width + 3) / 4 * 4;
     const auto size = static_cast<std::size_t>(glyph->stride) * glyph->height;
     glyph->pixels.assign(size, 0);
+    glyph->grey.assign(size, 0);
+    glyph->coverage.assign(size, 0);
     for (int y = 0; y < glyph->height; ++y) {
       const auto* row = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(y0 + y));
       for (int x = 0; x < glyph->width; ++x) {
@@ -130,6 +130,9 @@ const Glyph& GlyphCache::Render(char16_t unit, TextColor color) {
         const std::uint32_t alpha = pixel >> 24;
         const auto i = static_cast<std::size_t>(y) * glyph->stride + x;
         glyph->pixels[i] = pixel;
+        // Luminance weights that sum to one, so a grey pixel keeps its exact value.
+        glyph->grey[i] = static_cast<std::uint8_t>(qGray(static_cast<QRgb>(pixel)));
+        glyph->coverage[i] = static_cast<std::uint8_t>(alpha);
         glyph->solid = glyph->solid && (alpha == 0 || alpha == 255);
       }
     }

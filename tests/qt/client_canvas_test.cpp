@@ -481,6 +481,45 @@ TEST_P(ScaledCanvasTable, PaintingAtTheRatioGivesThePicture) {
   EXPECT_TRUE(Differences(window, expected).empty());
 }
 
+// Cells drawn in runs come out as each cell's box and then its glyph, drawn one by one, at every
+// ratio: glyphs that spill into the rows above or below, one wider than its cell, cells left
+// alone in the middle of a run, and rows at the image's top and bottom.
+TEST_P(ScaledCanvasTable, ARunOfCellsLooksAsEachBoxThenGlyph) {
+  const double scale = GetParam();
+  ClientCanvas runs(scale);
+  ClientCanvas byPixel(scale);
+  for (ClientCanvas* c : {&runs, &byPixel}) {
+    c->SetCellGeometry({8, 14, 0, 1});
+    c->Resize(178, 186);
+    // Ink under rows 5 and 12 for the boxes to cover; the rows around stay black, so that
+    // spilled ink shows.
+    c->SetTextColor(TextColor::White);
+    for (const int y : {71, 75, 169, 173}) {
+      for (int x = -7; x < 178; x += 2)
+        c->DrawText(x, y, u"M");
+    }
+  }
+  std::vector<std::int16_t> first = {u'A', u'g', u'_', 9,    0x65e5, u'|', 0,
+                                     u'y', u'j', u'W', u' ', u'g',   u'q', kLineEndMarker};
+  std::vector<std::int16_t> second = first;
+  second[2] = u'p';
+  second[6] = u'j';
+  second[7] = u'B';
+  for (const int row : {0, 5, 6, 12}) {
+    for (const std::vector<std::int16_t>* codes : {&first, &second}) {
+      runs.DrawCells({1, row}, *codes);
+      int x = 8;
+      for (const std::int16_t code : *codes) {
+        const char16_t unit = code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
+        byPixel.FillBox(x, row * 14, 8, 14);
+        byPixel.DrawText(x, row * 14 + 1, std::u16string(1, unit));
+        x += 8;
+      }
+      EXPECT_TRUE(Differences(runs.Picture(), byPixel.Picture()).empty()) << row;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, ScaledCanvasTable, ::testing::Values(1.0, 1.25, 1.5, 2.0, 3.0));
 
 // The image holds the cells the grid can have and no more: a client of the largest side holds
@@ -547,6 +586,141 @@ INSTANTIATE_TEST_SUITE_P(Shrinks, MarginAfterResizeTable,
                          ::testing::Values(ShrinkCase{1, 397, 100}, ShrinkCase{1, 399, 97},
                                            ShrinkCase{1.25, 397, 100}, ShrinkCase{1.5, 397, 95},
                                            ShrinkCase{2, 394, 99}, ShrinkCase{3, 395, 90}));
+
+// Scrolling turns the image's lines as a ring. Whatever the ring's turn, every way of looking
+// at the canvas must see what a canvas shows that drew the same cells where they now are and
+// never scrolled. Glyphs that reach below their cell ("g", "|") are among the codes.
+class ScrolledCanvasTable : public ::testing::TestWithParam<double> {
+ protected:
+  static constexpr int kWidth = 178;
+  static constexpr int kHeight = 186;
+  static constexpr int kColumns = kWidth / 8;
+  static constexpr int kRows = kHeight / 14;
+
+  // The codes of the row that was drawn `step`-th.
+  static std::vector<std::int16_t> RowCodes(int step) {
+    const std::u16string text = u"12+34=46 gjy|W_" + std::u16string(1, u'A' + step % 26);
+    std::vector<std::int16_t> codes(kColumns, u' ');
+    for (int i = 0; i < kColumns; ++i)
+      codes[i] = static_cast<std::int16_t>(text[(i + step) % text.size()]);
+    codes.back() = kLineEndMarker;
+    return codes;
+  }
+
+  // Draws `steps` rows one under another, scrolling once the grid is full and then drawing
+  // every row again, as the calculator does: a row whose cells moved whole is skipped, and one
+  // whose device lines did not all move (uneven rows) is drawn.
+  static void DrawScrolling(ClientCanvas& canvas, int steps) {
+    for (int step = 0; step < steps; ++step) {
+      if (step < kRows) {
+        canvas.DrawCells({0, step}, RowCodes(step));
+        continue;
+      }
+      canvas.MoveRowsUp({kColumns, kRows}, 1);
+      for (int row = 0; row < kRows; ++row)
+        canvas.DrawCells({0, row}, RowCodes(step - kRows + 1 + row));
+    }
+  }
+
+  // The rows the scrolled canvas shows after `steps`, drawn straight into place.
+  static void DrawInPlace(ClientCanvas& canvas, int steps) {
+    const int first = std::max(steps - kRows, 0);
+    for (int step = first; step < steps; ++step)
+      canvas.DrawCells({0, step - first}, RowCodes(step));
+  }
+
+  // The same overlays on both: a selection over many rows and a cursor block across the line
+  // where the ring of `turned` rows wraps.
+  static void AddOverlays(ClientCanvas& canvas, int turned) {
+    canvas.SetBorderLines(QLine(176, 0, 176, 182), QLine(0, 182, 176, 182));
+    const PixelRect selection[] = {{20, 3, 90, 150}, {0, 160, 40, 14}};
+    canvas.SetSelectionBlocks(selection);
+    canvas.SetCursorBlockSize(8, 14);
+    canvas.MoveCursorBlock(48, (kRows - turned % kRows) * 14 - 7);
+  }
+
+  static void SizeUp(ClientCanvas& canvas) {
+    canvas.Resize(kWidth, kHeight);
+    canvas.SetCellGeometry({8, 14, 0, 1});
+  }
+};
+
+// Mid-ring and after more than one whole turn, with overlays over the wrap.
+TEST_P(ScrolledCanvasTable, APictureAcrossTheWrapIsTheCellsInPlace) {
+  for (const int steps : {kRows + 1, kRows + 5, 2 * kRows + 3, 3 * kRows}) {
+    ClientCanvas scrolled(GetParam());
+    ClientCanvas inPlace(GetParam());
+    SizeUp(scrolled);
+    SizeUp(inPlace);
+    DrawScrolling(scrolled, steps);
+    DrawInPlace(inPlace, steps);
+    for (ClientCanvas* c : {&scrolled, &inPlace})
+      AddOverlays(*c, steps - kRows);
+    EXPECT_TRUE(Differences(scrolled.Picture(), inPlace.Picture()).empty()) << steps;
+    // The image alone, read from its top-left.
+    EXPECT_TRUE(Differences(scrolled.Image(), inPlace.Image()).empty()) << steps;
+    // And drawn on after that read.
+    const std::int16_t more[] = {u'g', u'#', u'|'};
+    scrolled.DrawCells({3, 7}, more);
+    inPlace.DrawCells({3, 7}, more);
+    EXPECT_TRUE(Differences(scrolled.Picture(), inPlace.Picture()).empty()) << steps;
+  }
+}
+
+// Painting clips that each straddle the wrap, in pieces, gives the picture.
+TEST_P(ScrolledCanvasTable, PaintingAClipOverTheWrapGivesThePicture) {
+  const double scale = GetParam();
+  ClientCanvas canvas(scale);
+  SizeUp(canvas);
+  const int turned = 4;
+  DrawScrolling(canvas, kRows + turned);
+  AddOverlays(canvas, turned);
+  const QImage picture = canvas.Picture();
+  const int wrapY = (kRows - turned) * 14;
+  for (const QRect clip : {QRect(0, wrapY - 1, kWidth, 2), QRect(30, wrapY - 20, 61, 45),
+                           QRect(0, 0, kWidth, kHeight)}) {
+    QImage window(picture.size(), QImage::Format_RGB32);
+    window.setDevicePixelRatio(scale);
+    window.fill(Qt::red);
+    {
+      QPainter painter(&window);
+      canvas.Paint(painter, clip);
+    }
+    window.setDevicePixelRatio(1);
+    const QRect device = canvas.DeviceRect(clip);
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+      for (int x = device.left(); x <= device.right(); ++x)
+        ASSERT_EQ(window.pixel(x, y), picture.pixel(x, y)) << x << "," << y << " " << clip.y();
+    }
+  }
+}
+
+// A resize keeps what was drawn where it is, the ring's turn whatever it was; later scrolls
+// and cells go on from there.
+TEST_P(ScrolledCanvasTable, AResizeAfterTurnsKeepsTheCellsInPlace) {
+  for (const QSize size : {QSize(kWidth - 30, kHeight - 50), QSize(kWidth + 40, kHeight + 60)}) {
+    ClientCanvas scrolled(GetParam());
+    ClientCanvas inPlace(GetParam());
+    SizeUp(scrolled);
+    SizeUp(inPlace);
+    DrawScrolling(scrolled, 2 * kRows + 5);
+    DrawInPlace(inPlace, 2 * kRows + 5);
+    for (ClientCanvas* c : {&scrolled, &inPlace}) {
+      c->Resize(size.width(), size.height());
+      const GridSize grid{size.width() / 8, size.height() / 14};
+      c->MoveRowsUp(grid, 1);
+      // Every row again, the last one new.
+      for (int row = 0; row < grid.rows; ++row) {
+        std::vector<std::int16_t> codes = RowCodes(row + 3);
+        codes.resize(grid.columns, row + 1 == grid.rows ? u'y' : u' ');
+        c->DrawCells({0, row}, codes);
+      }
+    }
+    EXPECT_TRUE(Differences(scrolled.Picture(), inPlace.Picture()).empty()) << size.width();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ScrolledCanvasTable, ::testing::Values(1.0, 1.25, 1.5, 2.0));
 
 }  // namespace
 }  // namespace kalvoro

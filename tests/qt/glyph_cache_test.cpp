@@ -114,6 +114,11 @@ TEST(GlyphCacheTest, BothColoursHaveTheSameInk) {
     // Premultiplied: white ink carries its alpha in every channel, black ink in none.
     EXPECT_EQ(w, alpha * 0x01010101u) << i;
     EXPECT_EQ(b & 0x00ffffffu, 0u) << i;
+    // The grey pixels the client image takes: the channel's value and the coverage.
+    EXPECT_EQ(white.grey[i], alpha) << i;
+    EXPECT_EQ(black.grey[i], 0) << i;
+    EXPECT_EQ(white.coverage[i], alpha) << i;
+    EXPECT_EQ(black.coverage[i], alpha) << i;
   }
 }
 

@@ -94,7 +94,7 @@ class ClientCanvas {
   void SetChangeListener(std::function<void(const QRect&)> listener);
 
   // The image alone, without the elements above it: the cells from the top-left, in device
-  // pixels.
+  // pixels, one grey byte each.
   const QImage& Image() const;
   // Paints the client rectangle `clip` as the window shows it: the image where it is, black
   // elsewhere, and the elements above. The painter's device pixels are taken to be the

@@ -16,27 +16,14 @@ namespace kalvoro {
 // The colours glyphs are drawn in. Boxes and lines on the client image are always black.
 enum class TextColor { Black, White };
 
-// --- Premultiplied ARGB pixels. ---
+// --- Grey pixels, one byte each, as the client image holds them. ---
 
-// x * a / 255 for each of the four channels, rounded.
-inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a) {
-  std::uint32_t t = (x & 0xff00ffu) * a;
-  t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-  x = ((x >> 8) & 0xff00ffu) * a;
-  x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-  return x | t;
-}
-
-// `src` over `dst`.
-inline std::uint32_t BlendOver(std::uint32_t dst, std::uint32_t src) {
-  return src + ByteMul(dst, 255 - (src >> 24));
-}
-
-// Ink of a solid glyph over `dst`: all or nothing, so a mask does it. The mask is arithmetic
-// rather than a test, so that the compiler neither branches nor gives up on vectors.
-inline std::uint32_t CopyInk(std::uint32_t dst, std::uint32_t src) {
-  const std::uint32_t background = ((src | (0u - src)) >> 31) - 1u;  // all ones where src is 0
-  return (dst & background) | src;
+// Premultiplied grey ink of coverage `alpha` over `dst`, rounded: dst * (255 - alpha) / 255 + ink,
+// the sum a colour blend makes on each channel of a grey pixel.
+inline std::uint8_t BlendGreyOver(std::uint8_t dst, std::uint8_t ink, std::uint8_t alpha) {
+  std::uint32_t t = std::uint32_t{dst} * (255u - alpha);
+  t = (t + (t >> 8) + 0x80u) >> 8;
+  return static_cast<std::uint8_t>(ink + t);
 }
 
 // One rendered glyph: premultiplied ARGB pixels of its ink box, placed relative to the pen, all
@@ -51,24 +38,37 @@ struct Glyph {
   int stride = 0;
   int advance = 0;                    // 26.6 fixed point, so a run of narrow glyphs does not drift
   std::vector<std::uint32_t> pixels;  // stride * height, row by row
+  // The same pixels in grey, stride * height each: the premultiplied grey of the ink and its
+  // coverage. Glyphs are white or black and rendered without subpixel colour, so the grey is
+  // every channel's value.
+  std::vector<std::uint8_t> grey;
+  std::vector<std::uint8_t> coverage;
   // Whether every pixel is either ink or background (zero), with no partial coverage; then
   // drawing copies the ink and needs no blending.
   bool solid = true;
 
   bool Empty() const { return width == 0 || height == 0; }
 
-  // The glyph already drawn on a black box of `width` x `height` with its ink box at (x, y),
-  // which must lie inside; kept for the box it was last asked for, since every cell is drawn
-  // the same way.
-  const std::uint32_t* OnBlackBox(int boxWidth, int boxHeight, int x, int y) const;
+  // The glyph already drawn in grey on a black box of `width` x `height` with its ink box at
+  // (x, y), the ink outside the box cut off; kept for the box it was last asked for, since
+  // every cell is drawn the same way. Asking for another box makes an earlier answer invalid.
+  const std::uint8_t* OnBlackBox(int boxWidth, int boxHeight, int x, int y) const {
+    const Tile& t = tile_;
+    if (t.width == boxWidth && t.height == boxHeight && t.x == x && t.y == y) {
+      return t.pixels.data();
+    }
+    return MakeTile(boxWidth, boxHeight, x, y);
+  }
 
  private:
+  const std::uint8_t* MakeTile(int boxWidth, int boxHeight, int x, int y) const;
+
   struct Tile {
     int width = -1;
     int height = -1;
     int x = 0;
     int y = 0;
-    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint8_t> pixels;
   };
   mutable Tile tile_;
 };
