@@ -307,16 +307,17 @@ class WindowInfo:
 
     def frame_twips(self, scale=1.0):
         """(width, height, left, top) of the frame, as the settings file holds them. Twips are
-        logical pixels, and Qt turns the client's size and each side of the frame into logical
-        pixels on its own, so a frame one device pixel wide is a whole logical pixel at any
-        scale."""
+        logical pixels, and Qt turns the client's place and size and each side of the frame
+        into logical pixels on its own, so a frame one device pixel wide is a whole logical
+        pixel at any scale, and the frame's place is the client's less the sides."""
         def logical(n):
             return int(math.floor(n / scale + 0.5))
-        x, y, _, _ = self.frame
         left, right, top, bottom = self.extents
         width = logical(self.width) + logical(left) + logical(right)
         height = logical(self.height) + logical(top) + logical(bottom)
-        return tuple(n * TWIPS_PER_PIXEL for n in (width, height, logical(x), logical(y)))
+        x = logical(self.x) - logical(left)
+        y = logical(self.y) - logical(top)
+        return tuple(n * TWIPS_PER_PIXEL for n in (width, height, x, y))
 
     def frame_within_screen(self):
         x, y, width, height = self.frame
@@ -846,9 +847,10 @@ class Run:
             # The headless window has no frame: the geometry is the real frame's.
             expected = with_geometry(expected, self.last_info.frame_twips(self.scale))
         if data != expected:
-            differing = [i + 1 for i, (a, b) in enumerate(
+            differing = [f"{i + 1} ({a!r}, not {b!r})" for i, (a, b) in enumerate(
                 zip(lines, expected.decode("latin-1").splitlines())) if a != b]
-            raise Failure(f"set.ini differs from the headless runner's at lines {differing[:10]}")
+            raise Failure(f"set.ini differs from the headless runner's at lines "
+                          f"{', '.join(differing[:10])}")
         if os.path.exists(os.path.join(self.env["XDG_CONFIG_HOME"], "kalvoro")):
             raise Failure("the program used the per-user folder though its own is writable")
 
