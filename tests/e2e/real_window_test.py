@@ -51,6 +51,8 @@ LARGE_STATES = ("MAXIMIZED", "FULLSCREEN")
 # What the window manager is asked for, as wmctrl names the states.
 MAXIMISED = "maximized_vert,maximized_horz"
 FULL_SCREEN = "fullscreen"
+# Flags of WM_NORMAL_HINTS: a minimum size, a resize step, a base size.
+SIZE_HINTS_MIN, SIZE_HINTS_STEP, SIZE_HINTS_BASE = 1 << 4, 1 << 6, 1 << 8
 # Where a failed run leaves the pictures it compared, under the working folder.
 PICTURES_KEPT = "real_window_test_pictures"
 
@@ -135,6 +137,11 @@ class Failure(Exception):
 def device_length(length, scale):
     """A logical length in device pixels, rounded half up as Qt and the canvas round."""
     return int(math.floor(length * scale + 0.5))
+
+
+def logical_length(length, scale):
+    """A device length in logical pixels, rounded as Qt rounds what X reports."""
+    return int(math.floor(length / scale + 0.5))
 
 
 class TimedOut(Failure):
@@ -311,7 +318,7 @@ class WindowInfo:
         into logical pixels on its own, so a frame one device pixel wide is a whole logical
         pixel at any scale, and the frame's place is the client's less the sides."""
         def logical(n):
-            return int(math.floor(n / scale + 0.5))
+            return logical_length(n, scale)
         left, right, top, bottom = self.extents
         width = logical(self.width) + logical(left) + logical(right)
         height = logical(self.height) + logical(top) + logical(bottom)
@@ -319,9 +326,14 @@ class WindowInfo:
         y = logical(self.y) - logical(top)
         return tuple(n * TWIPS_PER_PIXEL for n in (width, height, x, y))
 
-    def frame_within_screen(self):
-        x, y, width, height = self.frame
-        return x >= 0 and y >= 0 and x + width <= SCREEN_WIDTH and y + height <= SCREEN_HEIGHT
+    def frame_within_screen(self, scale=1.0):
+        """Whether the frame lies on the screen, in logical pixels: at a ratio such as 1.5 Qt
+        rounds the screen's 1024 device pixels up to 683 logical ones, so a frame at the right
+        edge may end half a logical pixel past the device's last one."""
+        width, height, x, y = (n // TWIPS_PER_PIXEL for n in self.frame_twips(scale))
+        screen_width = logical_length(SCREEN_WIDTH, scale)
+        screen_height = logical_length(SCREEN_HEIGHT, scale)
+        return x >= 0 and y >= 0 and x + width <= screen_width and y + height <= screen_height
 
 
 class Grabber:
@@ -371,6 +383,13 @@ class Grabber:
 
     def window(self, window):
         return WindowInfo(self.ask(f"window {window}"))
+
+    def normal_hints(self, window):
+        """The words of the window's WM_NORMAL_HINTS, as the ICCCM orders them."""
+        words = self.ask(f"hints {window}").split()
+        if words[:1] != ["ok"]:
+            raise Failure(f"the grab helper cannot read the size hints: {' '.join(words)}")
+        return [int(word) for word in words[1:]]
 
     def close(self, window):
         if self.ask(f"close {window}") != "ok":
@@ -512,6 +531,11 @@ class Run:
 
     def device(self, length):
         return device_length(length, self.scale)
+
+    def logical_screen(self):
+        """The screen's size as the program sees it."""
+        return (logical_length(SCREEN_WIDTH, self.scale),
+                logical_length(SCREEN_HEIGHT, self.scale))
 
     def xdotool(self, *args, allowed=(0,)):
         result = subprocess.run(["xdotool", *map(str, args)], env=self.x_env(),
@@ -711,8 +735,25 @@ class Run:
                     self.large_handled = True
         return events
 
+    def check_size_hints(self, label):
+        """The window manager may give the window any size from one cell up: a resize step, if
+        any, is one device pixel, and the base size is the minimum, one cell."""
+        hints = self.grabber.normal_hints(self.window)
+        if len(hints) != 18:
+            raise Failure(f"{label}: WM_NORMAL_HINTS has {len(hints)} words, not 18")
+        flags = hints[0]
+        one_cell = [self.device(CELL_WIDTH), self.device(CELL_HEIGHT)]
+        if not flags & SIZE_HINTS_MIN or hints[5:7] != one_cell:
+            raise Failure(f"{label}: the minimum size hint is {hints[5:7]}, not {one_cell}")
+        if flags & SIZE_HINTS_STEP and hints[9:11] != [1, 1]:
+            raise Failure(f"{label}: the window asks to be resized in steps of {hints[9:11]} "
+                          "device pixels")
+        if flags & SIZE_HINTS_BASE and hints[15:17] != one_cell:
+            raise Failure(f"{label}: the base size hint is {hints[15:17]}, not {one_cell}")
+
     def check_windows(self, label, state):
         self.check_display_events(label)
+        self.check_size_hints(label)
         if self.large_requests:
             raise Failure(f"{label}: the display showed no request for a large state, though "
                           f"the test made one")
@@ -898,7 +939,7 @@ class Run:
 
     def check_saved_place(self, label):
         """Closes the window and checks the file holds the frame's size and place."""
-        frame = self.info().frame_twips()
+        frame = self.info().frame_twips(self.scale)
         self.close()
         self.wait_for_end(f"closing ({label})")
         saved = stored_geometry(self.read_settings())
@@ -914,12 +955,18 @@ class Run:
             label = f"a place stored at {left}, {top} twips"
             self.store_geometry((width, height, left, top))
             self.start_program()
-            # Where the frame goes: as near the stored place as the screen lets it.
-            frame_size = self.settle(f"the window to be framed ({label})").frame[2:]
-            expected = (min(max(left // TWIPS_PER_PIXEL, 0), SCREEN_WIDTH - frame_size[0]),
-                        min(max(top // TWIPS_PER_PIXEL, 0), SCREEN_HEIGHT - frame_size[1]))
-            self.settle(f"the frame to lie on the screen at {expected} ({label})",
-                        lambda info: info.frame[:2] == expected and info.frame_within_screen())
+            # Where the frame goes: as near the stored place as the screen lets it, in the
+            # logical pixels the program places it by.
+            framed = self.settle(f"the window to be framed ({label})")
+            frame_size = [n // TWIPS_PER_PIXEL for n in framed.frame_twips(self.scale)[:2]]
+            screen = self.logical_screen()
+            expected = (min(max(left // TWIPS_PER_PIXEL, 0), screen[0] - frame_size[0]),
+                        min(max(top // TWIPS_PER_PIXEL, 0), screen[1] - frame_size[1]))
+
+            def placed(info):
+                place = [n // TWIPS_PER_PIXEL for n in info.frame_twips(self.scale)[2:]]
+                return tuple(place) == expected and info.frame_within_screen(self.scale)
+            self.settle(f"the frame to lie on the screen at {expected} ({label})", placed)
             self.check_saved_place(label)
             print(f"e2e: ok: {label} comes back within the screen")
 
@@ -929,7 +976,7 @@ class Run:
             normal = stored_geometry(self.read_settings())
             self.start_program()
             self.settle("the window to take its stored geometry",
-                        lambda info: info.frame_twips() == normal)
+                        lambda info: info.frame_twips(self.scale) == normal)
             self.large_expected = True
             self.large_requests += 1
             # Back to back: the close comes while the window manager is still at it.
@@ -947,18 +994,19 @@ class Run:
         """The window never gets smaller than one cell: sized by hand (with a window manager)
         or from the settings file."""
         one_cell = (CELL_WIDTH, CELL_HEIGHT)
+        one_cell_device = (self.device(CELL_WIDTH), self.device(CELL_HEIGHT))
         if self.window_manager:
             self.start_program()
             self.settle("the window to be framed")
             self.xdotool("windowsize", self.window, 1, 1)
             self.settle("the window to keep its minimum size",
-                        lambda info: (info.width, info.height) == one_cell)
+                        lambda info: (info.width, info.height) == one_cell_device)
             self.checkpoint("sized to 1 x 1, the window keeps one cell", [resize(*one_cell)],
                             self.start_settings)
             self.check_saved_place("sized to 1 x 1")
             self.start_program()
             self.settle("the window to start as it was saved",
-                        lambda info: (info.width, info.height) == one_cell)
+                        lambda info: (info.width, info.height) == one_cell_device)
             self.checkpoint("started again, still one cell", [resize(*one_cell)],
                             self.start_settings)
             self.check_saved_place("started again at one cell")
@@ -969,7 +1017,7 @@ class Run:
             self.settle(f"the window to be framed ({label})")
             # The headless runner raises the stored size the same way.
             self.checkpoint(f"{label} raised to one cell", [], self.start_settings)
-            if (self.last_info.width, self.last_info.height) != one_cell:
+            if (self.last_info.width, self.last_info.height) != one_cell_device:
                 raise Failure(f"{label}: the client is {self.last_info.width}x"
                               f"{self.last_info.height}, not one cell")
             self.check_saved_place(label)
@@ -1014,10 +1062,8 @@ class Run:
         self.check_settings(steps)
         print("e2e: ok: exit ended the program and wrote set.ini")
 
-        if self.scale != 1:
-            # What follows is about places and sizes stored in twips, which are logical pixels:
-            # the screen's scale adds only rounding to it.
-            return
+        # Places and sizes are stored in twips, which are logical pixels: at any scale the
+        # checks below are made in logical pixels, and in device pixels only what X shows.
         saved = stored_geometry(self.read_settings())
         self.off_screen_places(saved[:2])
         if self.window_manager:
