@@ -38,7 +38,8 @@ import zlib
 
 SKIP = 77
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
-DISPLAYS = range(90, 100)
+# Room for the whole matrix at once, beside other runs on the same machine.
+DISPLAYS = range(90, 140)
 DEBUG_TITLE = "デバッグウィンドウ"
 KEY_DELAY_MS = 20
 # Limits for waiting, not for speed: the sanitizer build and a loaded machine are slow.
