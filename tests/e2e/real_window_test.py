@@ -615,6 +615,14 @@ class Run:
             raise Failure(f"{error}; the frame (x, y, width, height) is {frame}") from None
         return last[0]
 
+    def settle_at_stored_size(self, what, probe=lambda info: True):
+        """The window once its frame has the outer size the settings file gave it and `probe`
+        holds. The program sizes the client to that frame as soon as it knows the frame; until
+        the window manager has done so, X shows the frame around the first client."""
+        size = stored_geometry(self.start_settings_data)[:2]
+        return self.settle(f"{what}, with a frame of {size[0]} x {size[1]} twips",
+                           lambda info: info.frame_twips(self.scale)[:2] == size and probe(info))
+
     def make_large(self, state):
         """Asks the window manager for a large state and waits until the window has turned it
         back, made large or not yet, and is at its normal size and place again."""
@@ -914,8 +922,11 @@ class Run:
         self.starts += 1
         written = os.path.join(os.path.dirname(self.program), "set.ini")
         self.start_settings = os.path.join(self.work, f"start-{self.starts}.ini")
+        self.start_settings_data = b""
         if os.path.exists(written):
             shutil.copy(written, self.start_settings)
+            with open(written, "rb") as file:
+                self.start_settings_data = file.read()
         self.kalvoro_log = os.path.join(self.work, f"kalvoro-{self.starts}.log")
         with open(self.kalvoro_log, "wb") as log:
             self.kalvoro = self.children.start([self.program], cwd=self.work,
@@ -957,17 +968,16 @@ class Run:
             self.store_geometry((width, height, left, top))
             self.start_program()
             # Where the frame goes: as near the stored place as the screen lets it, in the
-            # logical pixels the program places it by.
-            framed = self.settle(f"the window to be framed ({label})")
-            frame_size = [n // TWIPS_PER_PIXEL for n in framed.frame_twips(self.scale)[:2]]
+            # logical pixels the program places it by; the frame has the stored size.
             screen = self.logical_screen()
-            expected = (min(max(left // TWIPS_PER_PIXEL, 0), screen[0] - frame_size[0]),
-                        min(max(top // TWIPS_PER_PIXEL, 0), screen[1] - frame_size[1]))
+            expected = (min(max(left // TWIPS_PER_PIXEL, 0), screen[0] - width // TWIPS_PER_PIXEL),
+                        min(max(top // TWIPS_PER_PIXEL, 0), screen[1] - height // TWIPS_PER_PIXEL))
 
             def placed(info):
                 place = [n // TWIPS_PER_PIXEL for n in info.frame_twips(self.scale)[2:]]
                 return tuple(place) == expected and info.frame_within_screen(self.scale)
-            self.settle(f"the frame to lie on the screen at {expected} ({label})", placed)
+            self.settle_at_stored_size(f"the frame to lie on the screen at {expected} ({label})",
+                                       placed)
             self.check_saved_place(label)
             print(f"e2e: ok: {label} comes back within the screen")
 
@@ -998,7 +1008,8 @@ class Run:
         one_cell_device = (self.device(CELL_WIDTH), self.device(CELL_HEIGHT))
         if self.window_manager:
             self.start_program()
-            self.settle("the window to be framed")
+            # Sized by hand only once the program has sized itself, or its own size comes last.
+            self.settle_at_stored_size("the window to be framed")
             self.xdotool("windowsize", self.window, 1, 1)
             self.settle("the window to keep its minimum size",
                         lambda info: (info.width, info.height) == one_cell_device)
