@@ -32,6 +32,7 @@
 #include "calc/value.h"
 #include "qt/app_icon.h"
 #include "qt/key_translation.h"
+#include "qt/x11_size_hints.h"
 
 namespace kalvoro {
 namespace {
@@ -189,6 +190,7 @@ int QtCalcWindow::Twips(int pixels) const {
 
 void QtCalcWindow::ResizeClient(int width, int height) {
   const QSize before = size();
+  const SizeHintsGuard hints(*this);
   // Never below the minimum: one cell, once the cell size is known.
   resize(std::clamp(width, std::max(minimumWidth(), 1), kMaxClientSide),
          std::clamp(height, std::max(minimumHeight(), 1), kMaxClientSide));
@@ -217,7 +219,10 @@ void QtCalcWindow::AdoptFrame() {
 
 void QtCalcWindow::MoveFrame(int left, int top) {
   // A window's pos() is its frame's top-left.
-  move(left, top);
+  {
+    const SizeHintsGuard hints(*this);
+    move(left, top);
+  }
   NoteNormalGeometry();
   CheckPlaceLater();
 }
@@ -239,7 +244,10 @@ void QtCalcWindow::KeepOnScreen() {
     areas.push_back(screen->availableGeometry());
   const QRect frame = OuterGeometry();
   const QPoint place = PlaceOnNearestArea(frame, areas);
-  if (place != frame.topLeft()) move(place);
+  if (place != frame.topLeft()) {
+    const SizeHintsGuard hints(*this);
+    move(place);
+  }
   NoteNormalGeometry();
 }
 
@@ -330,7 +338,10 @@ bool QtCalcWindow::eventFilter(QObject* watched, QEvent* event) {
 void QtCalcWindow::EndRestore() {
   restoreTimer_.stop();
   restorePending_ = false;
-  if (geometry() != normalClient_) setGeometry(normalClient_);
+  if (geometry() != normalClient_) {
+    const SizeHintsGuard hints(*this);
+    setGeometry(normalClient_);
+  }
   ClientSizeChanged();
 }
 
@@ -459,6 +470,7 @@ void QtCalcWindow::SetTopTwips(int twips) {
 
 void QtCalcWindow::SetCellGeometry(const CellGeometry& geometry) {
   canvas_.SetCellGeometry(geometry);
+  const SizeHintsGuard hints(*this);
   // The grid needs one whole cell at least.
   setMinimumSize(std::max(geometry.width, 1), std::max(geometry.height, 1));
 }
@@ -607,6 +619,8 @@ void QtCalcWindow::setVisible(bool visible) {
   if (visible) KeepOnScreen();
   // The show's own events (the pending resize and move) are told once the window is up.
   const bool announcing = std::exchange(announcing_, announcing_ && !visible);
+  // Showing writes the hints again, just before the window manager first reads them.
+  const SizeHintsGuard hints(*this);
   QWidget::setVisible(visible);
   announcing_ = announcing;
   if (visible && announcing_) announcer_.Announce();

@@ -135,13 +135,22 @@ class DisplayWatch : public QAbstractNativeEventFilter {
     if (geometry != nullptr && place != nullptr) {
       line << "ok " << place->dst_x << ' ' << place->dst_y << ' ' << geometry->width << ' '
            << geometry->height;
-      const std::vector<uint32_t> extents = Cardinals(window, netFrameExtents_);
+      const std::vector<uint32_t> extents = Words(window, netFrameExtents_);
       for (std::size_t i = 0; i < 4; ++i)
         line << ' ' << (i < extents.size() ? extents[i] : 0);
       line << States(window);
     }
     std::free(geometry);
     std::free(place);
+    return line.str();
+  }
+
+  // The "hints" answer: the words of the window's WM_NORMAL_HINTS.
+  std::string NormalHints(xcb_window_t window) {
+    std::ostringstream line;
+    line << "ok";
+    for (const uint32_t word : Words(window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18))
+      line << ' ' << word;
     return line.str();
   }
 
@@ -201,10 +210,10 @@ class DisplayWatch : public QAbstractNativeEventFilter {
     return states;
   }
 
-  std::vector<uint32_t> Cardinals(xcb_window_t window, xcb_atom_t property) {
+  std::vector<uint32_t> Words(xcb_window_t window, xcb_atom_t property,
+                              xcb_atom_t type = XCB_ATOM_CARDINAL, uint32_t count = 16) {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, property, XCB_ATOM_CARDINAL, 0, 16),
-        nullptr);
+        connection_, xcb_get_property(connection_, 0, window, property, type, 0, count), nullptr);
     std::vector<uint32_t> values;
     if (reply != nullptr && reply->format == 32) {
       const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -269,6 +278,8 @@ void Serve(const std::string& line, QScreen& screen, DisplayWatch& watch) {
     const std::string answer = watch.Describe(static_cast<xcb_window_t>(window));
     std::cout << (answer.empty() ? "error no window " + std::to_string(window) : answer)
               << std::endl;
+  } else if (command == "hints" && fields >> window) {
+    std::cout << watch.NormalHints(static_cast<xcb_window_t>(window)) << std::endl;
   } else if (command == "close" && fields >> window) {
     watch.Close(static_cast<xcb_window_t>(window));
     std::cout << "ok" << std::endl;

@@ -38,7 +38,8 @@ import zlib
 
 SKIP = 77
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
-DISPLAYS = range(90, 100)
+# Room for the whole matrix at once, beside other runs on the same machine.
+DISPLAYS = range(90, 140)
 DEBUG_TITLE = "デバッグウィンドウ"
 KEY_DELAY_MS = 20
 # Limits for waiting, not for speed: the sanitizer build and a loaded machine are slow.
@@ -51,6 +52,8 @@ LARGE_STATES = ("MAXIMIZED", "FULLSCREEN")
 # What the window manager is asked for, as wmctrl names the states.
 MAXIMISED = "maximized_vert,maximized_horz"
 FULL_SCREEN = "fullscreen"
+# Flags of WM_NORMAL_HINTS: a minimum size, a resize step, a base size.
+SIZE_HINTS_MIN, SIZE_HINTS_STEP, SIZE_HINTS_BASE = 1 << 4, 1 << 6, 1 << 8
 # Where a failed run leaves the pictures it compared, under the working folder.
 PICTURES_KEPT = "real_window_test_pictures"
 
@@ -135,6 +138,11 @@ class Failure(Exception):
 def device_length(length, scale):
     """A logical length in device pixels, rounded half up as Qt and the canvas round."""
     return int(math.floor(length * scale + 0.5))
+
+
+def logical_length(length, scale):
+    """A device length in logical pixels, rounded as Qt rounds what X reports."""
+    return int(math.floor(length / scale + 0.5))
 
 
 class TimedOut(Failure):
@@ -307,20 +315,26 @@ class WindowInfo:
 
     def frame_twips(self, scale=1.0):
         """(width, height, left, top) of the frame, as the settings file holds them. Twips are
-        logical pixels, and Qt turns the client's size and each side of the frame into logical
-        pixels on its own, so a frame one device pixel wide is a whole logical pixel at any
-        scale."""
+        logical pixels, and Qt turns the client's place and size and each side of the frame
+        into logical pixels on its own, so a frame one device pixel wide is a whole logical
+        pixel at any scale, and the frame's place is the client's less the sides."""
         def logical(n):
-            return int(math.floor(n / scale + 0.5))
-        x, y, _, _ = self.frame
+            return logical_length(n, scale)
         left, right, top, bottom = self.extents
         width = logical(self.width) + logical(left) + logical(right)
         height = logical(self.height) + logical(top) + logical(bottom)
-        return tuple(n * TWIPS_PER_PIXEL for n in (width, height, logical(x), logical(y)))
+        x = logical(self.x) - logical(left)
+        y = logical(self.y) - logical(top)
+        return tuple(n * TWIPS_PER_PIXEL for n in (width, height, x, y))
 
-    def frame_within_screen(self):
-        x, y, width, height = self.frame
-        return x >= 0 and y >= 0 and x + width <= SCREEN_WIDTH and y + height <= SCREEN_HEIGHT
+    def frame_within_screen(self, scale=1.0):
+        """Whether the frame lies on the screen, in logical pixels: at a ratio such as 1.5 Qt
+        rounds the screen's 1024 device pixels up to 683 logical ones, so a frame at the right
+        edge may end half a logical pixel past the device's last one."""
+        width, height, x, y = (n // TWIPS_PER_PIXEL for n in self.frame_twips(scale))
+        screen_width = logical_length(SCREEN_WIDTH, scale)
+        screen_height = logical_length(SCREEN_HEIGHT, scale)
+        return x >= 0 and y >= 0 and x + width <= screen_width and y + height <= screen_height
 
 
 class Grabber:
@@ -370,6 +384,13 @@ class Grabber:
 
     def window(self, window):
         return WindowInfo(self.ask(f"window {window}"))
+
+    def normal_hints(self, window):
+        """The words of the window's WM_NORMAL_HINTS, as the ICCCM orders them."""
+        words = self.ask(f"hints {window}").split()
+        if words[:1] != ["ok"]:
+            raise Failure(f"the grab helper cannot read the size hints: {' '.join(words)}")
+        return [int(word) for word in words[1:]]
 
     def close(self, window):
         if self.ask(f"close {window}") != "ok":
@@ -512,6 +533,11 @@ class Run:
     def device(self, length):
         return device_length(length, self.scale)
 
+    def logical_screen(self):
+        """The screen's size as the program sees it."""
+        return (logical_length(SCREEN_WIDTH, self.scale),
+                logical_length(SCREEN_HEIGHT, self.scale))
+
     def xdotool(self, *args, allowed=(0,)):
         result = subprocess.run(["xdotool", *map(str, args)], env=self.x_env(),
                                 stdin=subprocess.DEVNULL, capture_output=True,
@@ -588,6 +614,14 @@ class Run:
             frame = last[0].frame if last[0] else None
             raise Failure(f"{error}; the frame (x, y, width, height) is {frame}") from None
         return last[0]
+
+    def settle_at_stored_size(self, what, probe=lambda info: True):
+        """The window once its frame has the outer size the settings file gave it and `probe`
+        holds. The program sizes the client to that frame as soon as it knows the frame; until
+        the window manager has done so, X shows the frame around the first client."""
+        size = stored_geometry(self.start_settings_data)[:2]
+        return self.settle(f"{what}, with a frame of {size[0]} x {size[1]} twips",
+                           lambda info: info.frame_twips(self.scale)[:2] == size and probe(info))
 
     def make_large(self, state):
         """Asks the window manager for a large state and waits until the window has turned it
@@ -710,8 +744,25 @@ class Run:
                     self.large_handled = True
         return events
 
+    def check_size_hints(self, label):
+        """The window manager may give the window any size from one cell up: a resize step, if
+        any, is one device pixel, and the base size is the minimum, one cell."""
+        hints = self.grabber.normal_hints(self.window)
+        if len(hints) != 18:
+            raise Failure(f"{label}: WM_NORMAL_HINTS has {len(hints)} words, not 18")
+        flags = hints[0]
+        one_cell = [self.device(CELL_WIDTH), self.device(CELL_HEIGHT)]
+        if not flags & SIZE_HINTS_MIN or hints[5:7] != one_cell:
+            raise Failure(f"{label}: the minimum size hint is {hints[5:7]}, not {one_cell}")
+        if flags & SIZE_HINTS_STEP and hints[9:11] != [1, 1]:
+            raise Failure(f"{label}: the window asks to be resized in steps of {hints[9:11]} "
+                          "device pixels")
+        if flags & SIZE_HINTS_BASE and hints[15:17] != one_cell:
+            raise Failure(f"{label}: the base size hint is {hints[15:17]}, not {one_cell}")
+
     def check_windows(self, label, state):
         self.check_display_events(label)
+        self.check_size_hints(label)
         if self.large_requests:
             raise Failure(f"{label}: the display showed no request for a large state, though "
                           f"the test made one")
@@ -846,9 +897,10 @@ class Run:
             # The headless window has no frame: the geometry is the real frame's.
             expected = with_geometry(expected, self.last_info.frame_twips(self.scale))
         if data != expected:
-            differing = [i + 1 for i, (a, b) in enumerate(
+            differing = [f"{i + 1} ({a!r}, not {b!r})" for i, (a, b) in enumerate(
                 zip(lines, expected.decode("latin-1").splitlines())) if a != b]
-            raise Failure(f"set.ini differs from the headless runner's at lines {differing[:10]}")
+            raise Failure(f"set.ini differs from the headless runner's at lines "
+                          f"{', '.join(differing[:10])}")
         if os.path.exists(os.path.join(self.env["XDG_CONFIG_HOME"], "kalvoro")):
             raise Failure("the program used the per-user folder though its own is writable")
 
@@ -870,8 +922,11 @@ class Run:
         self.starts += 1
         written = os.path.join(os.path.dirname(self.program), "set.ini")
         self.start_settings = os.path.join(self.work, f"start-{self.starts}.ini")
+        self.start_settings_data = b""
         if os.path.exists(written):
             shutil.copy(written, self.start_settings)
+            with open(written, "rb") as file:
+                self.start_settings_data = file.read()
         self.kalvoro_log = os.path.join(self.work, f"kalvoro-{self.starts}.log")
         with open(self.kalvoro_log, "wb") as log:
             self.kalvoro = self.children.start([self.program], cwd=self.work,
@@ -896,7 +951,7 @@ class Run:
 
     def check_saved_place(self, label):
         """Closes the window and checks the file holds the frame's size and place."""
-        frame = self.info().frame_twips()
+        frame = self.info().frame_twips(self.scale)
         self.close()
         self.wait_for_end(f"closing ({label})")
         saved = stored_geometry(self.read_settings())
@@ -912,12 +967,17 @@ class Run:
             label = f"a place stored at {left}, {top} twips"
             self.store_geometry((width, height, left, top))
             self.start_program()
-            # Where the frame goes: as near the stored place as the screen lets it.
-            frame_size = self.settle(f"the window to be framed ({label})").frame[2:]
-            expected = (min(max(left // TWIPS_PER_PIXEL, 0), SCREEN_WIDTH - frame_size[0]),
-                        min(max(top // TWIPS_PER_PIXEL, 0), SCREEN_HEIGHT - frame_size[1]))
-            self.settle(f"the frame to lie on the screen at {expected} ({label})",
-                        lambda info: info.frame[:2] == expected and info.frame_within_screen())
+            # Where the frame goes: as near the stored place as the screen lets it, in the
+            # logical pixels the program places it by; the frame has the stored size.
+            screen = self.logical_screen()
+            expected = (min(max(left // TWIPS_PER_PIXEL, 0), screen[0] - width // TWIPS_PER_PIXEL),
+                        min(max(top // TWIPS_PER_PIXEL, 0), screen[1] - height // TWIPS_PER_PIXEL))
+
+            def placed(info):
+                place = [n // TWIPS_PER_PIXEL for n in info.frame_twips(self.scale)[2:]]
+                return tuple(place) == expected and info.frame_within_screen(self.scale)
+            self.settle_at_stored_size(f"the frame to lie on the screen at {expected} ({label})",
+                                       placed)
             self.check_saved_place(label)
             print(f"e2e: ok: {label} comes back within the screen")
 
@@ -927,7 +987,7 @@ class Run:
             normal = stored_geometry(self.read_settings())
             self.start_program()
             self.settle("the window to take its stored geometry",
-                        lambda info: info.frame_twips() == normal)
+                        lambda info: info.frame_twips(self.scale) == normal)
             self.large_expected = True
             self.large_requests += 1
             # Back to back: the close comes while the window manager is still at it.
@@ -945,18 +1005,20 @@ class Run:
         """The window never gets smaller than one cell: sized by hand (with a window manager)
         or from the settings file."""
         one_cell = (CELL_WIDTH, CELL_HEIGHT)
+        one_cell_device = (self.device(CELL_WIDTH), self.device(CELL_HEIGHT))
         if self.window_manager:
             self.start_program()
-            self.settle("the window to be framed")
+            # Sized by hand only once the program has sized itself, or its own size comes last.
+            self.settle_at_stored_size("the window to be framed")
             self.xdotool("windowsize", self.window, 1, 1)
             self.settle("the window to keep its minimum size",
-                        lambda info: (info.width, info.height) == one_cell)
+                        lambda info: (info.width, info.height) == one_cell_device)
             self.checkpoint("sized to 1 x 1, the window keeps one cell", [resize(*one_cell)],
                             self.start_settings)
             self.check_saved_place("sized to 1 x 1")
             self.start_program()
             self.settle("the window to start as it was saved",
-                        lambda info: (info.width, info.height) == one_cell)
+                        lambda info: (info.width, info.height) == one_cell_device)
             self.checkpoint("started again, still one cell", [resize(*one_cell)],
                             self.start_settings)
             self.check_saved_place("started again at one cell")
@@ -967,7 +1029,7 @@ class Run:
             self.settle(f"the window to be framed ({label})")
             # The headless runner raises the stored size the same way.
             self.checkpoint(f"{label} raised to one cell", [], self.start_settings)
-            if (self.last_info.width, self.last_info.height) != one_cell:
+            if (self.last_info.width, self.last_info.height) != one_cell_device:
                 raise Failure(f"{label}: the client is {self.last_info.width}x"
                               f"{self.last_info.height}, not one cell")
             self.check_saved_place(label)
@@ -1012,10 +1074,8 @@ class Run:
         self.check_settings(steps)
         print("e2e: ok: exit ended the program and wrote set.ini")
 
-        if self.scale != 1:
-            # What follows is about places and sizes stored in twips, which are logical pixels:
-            # the screen's scale adds only rounding to it.
-            return
+        # Places and sizes are stored in twips, which are logical pixels: at any scale the
+        # checks below are made in logical pixels, and in device pixels only what X shows.
         saved = stored_geometry(self.read_settings())
         self.off_screen_places(saved[:2])
         if self.window_manager:
