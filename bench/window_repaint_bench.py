@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Window repaint bench: what a large real `kalvoro` window costs beside one of the default size,
-on an X server of its own (Xvfb, no window manager), typed into with xdotool.
+on an X server of its own (Xvfb, no window manager).
 
     bench/window_repaint_bench.py BUILD [--runs N]
 
@@ -8,20 +8,20 @@ BUILD is a Release build folder with src/kalvoro, src/kalvoro-headless and bench
 Each run starts the window at 1900 x 1050 and at 178 x 186 in turn (the order alternates), fills
 its screen so that every new row scrolls, and reads the process's CPU time before and after
 1,000 statements `12+34` Enter Enter, and again around 2,000 Backspaces (20 digits typed and
-erased, 100 times). The keys leave the screen as it was, so the window has finished once its
-pixels show that screen again and its CPU time has stopped growing. At 1900 x 1050 the X DAMAGE
-extension also counts the pixels the window draws for one typed character, one Backspace and one
-Enter that scrolls. The script prints the median of the N runs (5 unless told) of each and the
-ratios.
+erased, 100 times). damage_counter types the keys through XTEST, each once the window has drawn
+after the one before, as a person's typing is drawn: keys that piled up would be drawn together,
+and the figure would depend on how fast they came. The keys leave the screen as it was, so the
+window has finished once its pixels show that screen again and its CPU time has stopped growing.
+At 1900 x 1050 the X DAMAGE extension also counts the pixels the window draws for one typed
+character, one Backspace and one Enter that scrolls. The script prints the median of the N runs
+(5 unless told) of each and the ratios, with the X server's CPU time for the same keys.
 
 Exit status: 0 measured, 1 failed, 77 skipped (Xvfb or xdotool missing).
 """
 
 import argparse
-import ctypes
 import json
 import os
-import select
 import shutil
 import signal
 import statistics
@@ -29,6 +29,12 @@ import subprocess
 import sys
 import tempfile
 import time
+
+# The end-to-end test's way of running programs on an X server of its own: each child dies with
+# the bench and is stopped by its own PID, and a helper's answer is awaited only so long.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from real_window_test import (  # noqa: E402
+    Children, Failure, Interrupted, base_environment, read_line)
 
 SKIP = 77
 SCREEN = "2400x1600x24"
@@ -53,14 +59,6 @@ WAIT_SECONDS = 60
 RUN_SECONDS = 600
 
 
-class Failure(Exception):
-    pass
-
-
-class Interrupted(Exception):
-    pass
-
-
 DEADLINE = time.monotonic() + RUN_SECONDS
 
 
@@ -71,60 +69,11 @@ def time_left(limit=WAIT_SECONDS):
     return left
 
 
-try:
-    _libc = ctypes.CDLL(None)
-except OSError:
-    _libc = None
-
-
-def die_with_parent():
-    # A bench killed outright must not leave its X server or program behind.
-    if _libc is not None:
-        _libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-
-
-class Children:
-    """The processes this bench started; each is stopped by its own PID."""
-
-    def __init__(self):
-        self.processes = []
-
-    def start(self, args, **options):
-        process = subprocess.Popen(args, preexec_fn=die_with_parent, **options)
-        self.processes.append(process)
-        return process
-
-    @staticmethod
-    def stop(process):
-        if process.poll() is None:
-            # Killed outright, so that the program saves nothing and every run starts alike.
-            process.kill()
-            process.wait(timeout=5)
-
-    def stop_all(self):
-        for process in reversed(self.processes):
-            try:
-                self.stop(process)
-            except Exception as error:  # keep stopping the others
-                print(f"window_repaint_bench: could not stop process {process.pid}: {error}",
-                      file=sys.stderr)
-
-
-def read_line(fd, buffer, limit):
-    """One line from a pipe within `limit` seconds: (line or None at end of file, rest)."""
-    end = time.monotonic() + limit
-    while b"\n" not in buffer:
-        left = end - time.monotonic()
-        if left <= 0:
-            raise Failure("no answer in time from a helper process")
-        ready, _, _ = select.select([fd], [], [], left)
-        if ready:
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                return None, buffer
-            buffer += chunk
-    line, _, rest = buffer.partition(b"\n")
-    return line.decode("utf-8", "replace"), rest
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat", "rb") as file:
+        fields = file.read().rsplit(b")", 1)[1].split()
+    # utime and stime, the 14th and 15th fields, count the time of every thread.
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def start_xvfb(children, work):
@@ -133,9 +82,10 @@ def start_xvfb(children, work):
     try:
         # Without a display number Xvfb takes a free one and names it on the pipe once it
         # accepts connections.
-        children.start(["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp", "-noreset",
+        server = children.start(["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp", "-noreset",
                         "-screen", "0", SCREEN, "-dpi", "96"],
-                       pass_fds=(writer,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+                                 pass_fds=(writer,), stdin=subprocess.DEVNULL, stdout=log,
+                                 stderr=log)
     finally:
         os.close(writer)
         log.close()
@@ -145,30 +95,13 @@ def start_xvfb(children, work):
         os.close(reader)
     if not number or not number.strip():
         raise Failure("Xvfb did not start")
-    return ":" + number.strip()
+    return server, ":" + number.strip()
 
 
 def environment(work, display):
-    """Nothing from the caller's desktop session, and a home of its own."""
-    dropped = ("QT_", "XDG_", "WAYLAND_", "DBUS_", "GTK_", "GDK_")
-    env = {name: value for name, value in os.environ.items()
-           if not name.startswith(dropped)
-           and name not in ("DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "XMODIFIERS")}
-    home = os.path.join(work, "home")
-    runtime = os.path.join(work, "runtime")
-    os.makedirs(os.path.join(home, ".config"))
-    os.makedirs(runtime, mode=0o700)
-    env.update({
-        "DISPLAY": display,
-        "QT_QPA_PLATFORM": "xcb",
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-        "XDG_RUNTIME_DIR": runtime,
-        # A bus that does not exist: no session bus is looked for or started.
-        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(work, "no-bus"),
-    })
-    return env
+    """The end-to-end test's environment, nothing from the caller's desktop session, on the
+    bench's display."""
+    return dict(base_environment(work), DISPLAY=display, QT_QPA_PLATFORM="xcb")
 
 
 def settings_for(size):
@@ -226,6 +159,7 @@ class Window:
                                                 stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         self.id = self.find()
         self.focus()
+        bench.counter.ask(f"watch {self.id}")
         self.screens = set()
 
     def running(self):
@@ -253,29 +187,25 @@ class Window:
             time.sleep(0.02)
         raise Failure("the calculator window did not take the keyboard focus")
 
-    def cpu_seconds(self):
-        with open(f"/proc/{self.process.pid}/stat", "rb") as file:
-            fields = file.read().rsplit(b")", 1)[1].split()
-        # utime and stime, the 14th and 15th fields, count the time of every thread.
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
     def digest(self):
         return self.bench.counter.ask(f"digest {self.id}")[0]
 
     def idle(self, what, kept_screen=False):
-        """The CPU time once it has stopped growing and, with kept_screen, the pixels show the
-        screen kept before."""
+        """The window's CPU time once it has stopped growing and, with kept_screen, the pixels
+        show the screen kept before; and the X server's at that moment, before the look at the
+        pixels costs it any."""
         end = time.monotonic() + time_left()
-        last, since = self.cpu_seconds(), time.monotonic()
+        last, since = cpu_seconds(self.process.pid), time.monotonic()
         while time.monotonic() < end:
             time.sleep(0.02)
             self.running()
-            now = self.cpu_seconds()
+            now = cpu_seconds(self.process.pid)
             if now != last:
                 last, since = now, time.monotonic()
             elif time.monotonic() - since >= IDLE_SECONDS:
+                server = cpu_seconds(self.bench.server.pid)
                 if not kept_screen or self.digest() in self.screens:
-                    return last
+                    return last, server
                 since = time.monotonic()
         raise Failure(f"the {self.size[0]} x {self.size[1]} window did not finish {what} in "
                       f"{WAIT_SECONDS} s")
@@ -288,18 +218,23 @@ class Window:
             self.screens.add(self.digest())
             time.sleep(0.05)
 
-    def type(self, text):
-        self.running()
-        self.bench.xdotool("type", "--delay", 0, "--", text)
-
     def keys(self, *names):
+        """Types the keys, each once the window has drawn what the one before it changed."""
         self.running()
-        self.bench.xdotool("key", "--delay", 0, *names)
+        undrawn = int(self.bench.counter.ask("keys " + " ".join(names))[0])
+        if undrawn:
+            raise Failure(f"the {self.size[0]} x {self.size[1]} window drew nothing after "
+                          f"{undrawn} of {len(names)} keys")
 
     def cpu_for(self, what, send):
-        before = self.idle("the keys before " + what, kept_screen=True)
+        """Milliseconds of CPU time of the window and of the X server for the keys `send`
+        types."""
+        self.idle("the keys before " + what, kept_screen=True)
+        before = (cpu_seconds(self.process.pid), cpu_seconds(self.bench.server.pid))
         send()
-        return (self.idle(what, kept_screen=True) - before) * 1000
+        after = self.idle(what, kept_screen=True)
+        # The server's share is mostly copying what the window drew onto its screen.
+        return tuple((a - b) * 1000 for a, b in zip(after, before))
 
     def statements(self):
         def send():
@@ -319,10 +254,9 @@ class Window:
         """The pixels drawn for one key of each kind, a trial at a time: a typed character and
         a Backspace at the end of a line, and the Enter after it, whose result scrolls."""
         counter = self.bench.counter
-        counter.ask(f"watch {self.id}")
         kinds = {"a typed character": [], "Backspace": [], "Enter with a scroll": []}
         for _ in range(REPAINT_TRIALS):
-            self.type("12+3")
+            self.keys(*"12+3")
             self.idle("a line")
             for kind, key in zip(kinds, ("4", "BackSpace", "Return")):
                 counter.ask("drop")
@@ -388,7 +322,7 @@ class Bench:
         if os.statvfs(self.work).f_flag & os.ST_NOEXEC:
             shutil.rmtree(self.work)
             self.work = tempfile.mkdtemp(prefix="kalvoro-winbench-", dir=os.getcwd())
-        display = start_xvfb(self.children, self.work)
+        self.server, display = start_xvfb(self.children, self.work)
         self.env = environment(self.work, display)
         with open(os.path.join(self.work, "damage_counter.log"), "wb") as log:
             self.counter = DamageCounter(self.children, self.counter_path, self.env, log)
@@ -414,14 +348,20 @@ class Bench:
             shutil.rmtree(self.work, ignore_errors=True)
 
 
+def print_pair(what, large, design, note):
+    ratio = large / design if design else float("inf")
+    print(f"{what:34} {large:9.2f} ms at {LARGE[0]} x {LARGE[1]}, {design:8.2f} ms at "
+          f"{DESIGN[0]} x {DESIGN[1]}: {ratio:5.2f}x ({note})")
+
+
 def report(cpu, kinds, grid, runs):
     for name, what in (("statements", "1,000 statements 12+34"),
                        ("backspaces", "2,000 Backspaces")):
-        large = statistics.median(cpu[LARGE][name])
-        design = statistics.median(cpu[DESIGN][name])
-        ratio = large / design if design else float("inf")
-        print(f"{what:34} {large:9.2f} ms at {LARGE[0]} x {LARGE[1]}, {design:8.2f} ms at "
-              f"{DESIGN[0]} x {DESIGN[1]}: {ratio:5.2f}x (goal 2x; CPU, median of {runs})")
+        # Each measure is a pair: the window's CPU time and the X server's.
+        large = [statistics.median(pair[i] for pair in cpu[LARGE][name]) for i in (0, 1)]
+        design = [statistics.median(pair[i] for pair in cpu[DESIGN][name]) for i in (0, 1)]
+        print_pair(what, large[0], design[0], f"goal 2x; CPU of kalvoro, median of {runs}")
+        print_pair("  the X server meanwhile", large[1], design[1], f"median of {runs}")
     for kind, counts in kinds.items():
         pixels = statistics.median(p for p, _ in counts)
         rectangles = statistics.median(r for _, r in counts)
