@@ -5,7 +5,7 @@
 //   watch WINDOW-ID          starts counting what is drawn on the window; answers "ok"
 //   keys KEY...              types each key, with xdotool's names (one printable ASCII
 //                            character, Return or BackSpace), and waits after each for the
-//                            watched window to be drawn on, at most a second; answers
+//                            watched window to be drawn on, at most 5 seconds; answers
 //                            "ok UNDRAWN", the number of keys after which nothing was drawn
 //   drop                     forgets what was drawn so far; answers "ok"
 //   collect FIRST-MS QUIET-MS
@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr xcb_keysym_t kBackSpace = 0xff08;
 constexpr xcb_keysym_t kShiftL = 0xffe1;
-constexpr int kKeyDrawnMs = 1000;
+constexpr int kKeyDrawnMs = 5000;
 
 struct Counted {
   long long pixels = 0;

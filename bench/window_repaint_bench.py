@@ -31,7 +31,9 @@ import tempfile
 import time
 
 # The end-to-end test's way of running programs on an X server of its own: each child dies with
-# the bench and is stopped by its own PID, and a helper's answer is awaited only so long.
+# the bench and is stopped by its own PID, and a helper's answer is awaited only so long. Its
+# compiled form is not left in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from real_window_test import (  # noqa: E402
     Children, Failure, Interrupted, base_environment, read_line)
@@ -306,6 +308,8 @@ class Bench:
     def one_run(self, size, cpu, kinds):
         window = Window(self, size)
         try:
+            # Keys are paced by what the window draws, which starts once it has loaded its font.
+            window.idle("starting")
             window.keys(*(STATEMENT * FILL_STATEMENTS))
             window.keep_screen()
             cpu[size]["statements"].append(window.statements())
