@@ -14,7 +14,7 @@ and the figure would depend on how fast they came. The keys leave the screen as 
 window has finished once its pixels show that screen again and its CPU time has stopped growing.
 At 1900 x 1050 the X DAMAGE extension also counts the pixels the window draws for one typed
 character, one Backspace and one Enter that scrolls. The script prints the median of the N runs
-(5 unless told) of each and the ratios, with the X server's CPU time for the same keys.
+(3 unless told) of each and the ratios, with the X server's CPU time for the same keys.
 
 Exit status: 0 measured, 1 failed, 77 skipped (Xvfb or xdotool missing).
 """
@@ -52,7 +52,7 @@ DIGITS = "12345678901234567890"
 BACKSPACE_LINES = 100
 STATEMENTS_A_CALL = 50
 LINES_A_CALL = 10
-REPAINT_TRIALS = 7
+REPAINT_TRIALS = 5
 # How long the CPU time must stay the same for the window to count as idle; its cursor blinks
 # every 700 ms, which costs far less than a clock tick.
 IDLE_SECONDS = 0.3
@@ -213,9 +213,10 @@ class Window:
                       f"{WAIT_SECONDS} s")
 
     def keep_screen(self):
-        """Records the screen as it is now, in both phases of the cursor's blink."""
+        """Records the screen as it is now, in both phases of the cursor's blink: it turns every
+        700 ms."""
         self.idle("filling its screen")
-        end = time.monotonic() + 1.6
+        end = time.monotonic() + 0.9
         while time.monotonic() < end:
             self.screens.add(self.digest())
             time.sleep(0.05)
@@ -380,7 +381,7 @@ def interrupt(signum, _frame):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build", help="the build folder")
-    parser.add_argument("--runs", type=int, default=5, help="runs at each size")
+    parser.add_argument("--runs", type=int, default=3, help="runs at each size")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
