@@ -12,6 +12,8 @@ packages=(
   strace util-linux
   # the real window under an X server of its own, with and without a window manager
   xvfb xdotool xclip openbox wmctrl
+  # the window repaint bench: what the window draws, through X DAMAGE, for keys sent by XTEST
+  libxcb-damage0-dev libxcb-xtest0-dev
   # the window read over AT-SPI, on a D-Bus session of its own
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # format and static checks
