@@ -476,8 +476,8 @@ void QtCalcWindow::ClearImage() {
   canvas_.FillClient();
 }
 
-std::uint64_t QtCalcWindow::DrawingEpoch() const {
-  return canvas_.DrawingEpoch();
+std::uint64_t QtCalcWindow::RowDrawingEpoch(int row) const {
+  return canvas_.RowDrawingEpoch(row);
 }
 
 void QtCalcWindow::SetBorderLines(const BorderLines& lines) {

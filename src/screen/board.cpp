@@ -125,24 +125,15 @@ void modBoard::DrawRun(int index, int count) {
 
 void modBoard::RedrawBoard() {
   const int rows = screen_.Rows();
-  const std::uint64_t epoch = window_.DrawingEpoch();
-  const bool kept = drawnEpoch_ == epoch && drawnRows_.size() == static_cast<std::size_t>(rows);
-  drawnRows_.resize(static_cast<std::size_t>(rows));
+  if (drawnRows_.size() != static_cast<std::size_t>(rows)) {
+    drawnRows_.assign(static_cast<std::size_t>(rows), DrawnRow{});
+  }
   for (int row = 0; row < rows; ++row) {
     DrawnRow& drawn = drawnRows_[static_cast<std::size_t>(row)];
-    if (!kept || drawn.revision != screen_.RowRevision(row)) DrawRow(row, drawn, kept);
-  }
-  if (window_.DrawingEpoch() == epoch) {
-    drawnEpoch_ = epoch;
-  } else {
-    // Something drawn spoilt other cells (ink beyond its own). Rows skipped before it may have
-    // lost their pixels, and drawn after it would have covered the ink: every row again, in
-    // order, and nothing to rely on next time.
-    if (kept) {
-      for (int row = 0; row < rows; ++row)
-        DrawRow(row, drawnRows_[static_cast<std::size_t>(row)], false);
-    }
-    drawnEpoch_.reset();
+    // Asked as each row comes: drawing the rows above may have spoilt this one.
+    const std::uint64_t epoch = window_.RowDrawingEpoch(row);
+    const bool kept = drawn.epoch == epoch;
+    if (!kept || drawn.revision != screen_.RowRevision(row)) DrawRow(row, drawn, kept, epoch);
   }
   // Drawing moves no cursor: the label is written once a cell with the same text, as drawing
   // cell by cell would, in one call.
@@ -151,7 +142,9 @@ void modBoard::RedrawBoard() {
 
 // A row the window still shows as drawn gets only the cells from the first to the last that
 // differ from that drawing: a Backspace or a new bottom row changes a few cells of a long row.
-void modBoard::DrawRow(int row, DrawnRow& drawn, bool kept) {
+// The row's epoch is the one from before its drawing, so a row that its own drawing spoilt is
+// drawn again next time.
+void modBoard::DrawRow(int row, DrawnRow& drawn, bool kept, std::uint64_t epoch) {
   const auto width = static_cast<std::size_t>(screen_.Columns());
   const auto codes = std::span<const std::int16_t>(screen_.Cells())
                          .subspan(static_cast<std::size_t>(row) * width, width);
@@ -163,8 +156,15 @@ void modBoard::DrawRow(int row, DrawnRow& drawn, bool kept) {
   }
   if (first < end) {
     window_.DrawCells({static_cast<int>(first), row}, codes.subspan(first, end - first));
+    // Ink that left the run rightwards fell on cells that drawing every cell draws next, over
+    // it: the rest of the row then goes too, the window leaving the cells it still knows.
+    if (end < width && window_.RowDrawingEpoch(row) != epoch) {
+      window_.DrawCells({static_cast<int>(end), row}, codes.subspan(end));
+      end = width;
+    }
   }
   drawn.revision = screen_.RowRevision(row);
+  drawn.epoch = epoch;
   if (drawn.codes.size() == width) {
     std::copy(codes.begin() + first, codes.begin() + end, drawn.codes.begin() + first);
   } else {

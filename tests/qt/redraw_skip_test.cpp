@@ -53,7 +53,7 @@ class TwinHost : public HeadlessWindowHost {
     every.FillClient();
   }
   // The reference is given every row at every redraw, so the skipping canvas is too.
-  std::uint64_t DrawingEpoch() const override { return every.DrawingEpoch(); }
+  std::uint64_t RowDrawingEpoch(int row) const override { return every.RowDrawingEpoch(row); }
   void SetBorderLines(const BorderLines& lines) override {
     HeadlessWindowHost::SetBorderLines(lines);
     every.SetBorderLines(lines);
