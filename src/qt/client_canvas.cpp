@@ -777,6 +777,9 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
       AllDrawn(drawn + column, codes)) {
     return;
   }
+  // A glyph's ink over a later cell of this run is wiped by that cell's box: if every cell of
+  // the row is known at the end, the row still shows its cells' drawings and keeps its epoch.
+  const std::uint64_t rowEpoch = drawn ? s.rowEpochs[s.RingRow(first.row)] : 0;
   s.WriteHeldBox();
   const int deviceY = s.Device(y);
   const int boxHeight = s.Device(y + cell.height) - deviceY;
@@ -869,6 +872,12 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   }
   s.WriteStamps(deviceY, boxHeight);
   reportChanged();
+  if (drawn == nullptr) return;
+  std::uint64_t& epochNow = s.rowEpochs[s.RingRow(first.row)];
+  if (epochNow != rowEpoch &&
+      std::none_of(drawn, drawn + columns, [](std::int32_t c) { return c == kNotDrawn; })) {
+    epochNow = rowEpoch;
+  }
 }
 
 void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
