@@ -150,7 +150,7 @@ struct ClientCanvas::State {
   void ForgetDrawn();
   void ForgetDevice(int x0, int y0, int x1, int y1);
   void MoveDrawnUp(int columns, int bottomRows, int rows);
-  void TurnRing(int lines);
+  void TurnRing(int rows);
   // How a glyph's ink lies in its box: inside it; leaving it only downwards (Below) or also
   // upwards (Spilled), for rows above and below to take; or sideways, so drawn Apart.
   enum class Stamped : std::uint8_t { Unknown, Alone, Below, Spilled, Apart };
@@ -326,16 +326,6 @@ void ClientCanvas::State::MoveDrawnUp(int columns, int bottomRows, int rows) {
   bottomRows = std::min(bottomRows, drawnRows);
   if (!uniformRows) ForgetEveryRow();
   if (rows <= 0 || rows >= bottomRows) return;
-  if (uniformRows && columns == drawnColumns && bottomRows == drawnRows) {
-    // The ring turns as the image's does; only the bottom rows' records are copied, to the
-    // rows that come round below them. In order from the top, so no source is overwritten first.
-    for (int r = 0; r < rows; ++r) {
-      std::copy_n(DrawnRow(drawnRows - rows + r), columns, DrawnRow(r));
-      rowEpochs[RingRow(r)] = rowEpochs[RingRow(drawnRows - rows + r)];
-    }
-    drawnTop = (drawnTop + rows) % drawnRows;
-    return;
-  }
   // Part of a row moved: its other cells stayed, so no row's value holds for it any more.
   ForgetEveryRow();
   for (int to = 0; to + rows < bottomRows; ++to) {
@@ -348,16 +338,42 @@ void ClientCanvas::State::MoveDrawnUp(int columns, int bottomRows, int rows) {
   }
 }
 
-// Scrolls the whole image up by `lines` device lines by turning the ring of lines, the bottom
-// `lines` keeping what they showed: those alone are copied, to the lines that come round
-// below them.
-void ClientCanvas::State::TurnRing(int lines) {
+// Scrolls the whole grid up by `rows` rows of whole device lines by turning the rings of lines
+// and of records. The top rows' lines come round below as the bottom rows, which must keep
+// showing what they showed: only the cells whose pixels differ are copied there, as the records
+// tell (on a screen of short lines most cells of both are blank), and then the records. In
+// order from the top, so no source is overwritten first.
+void ClientCanvas::State::TurnRing(int rows) {
   uchar* bits = image.bits();
-  for (int i = 0; i < lines; ++i)
-    std::memcpy(Line(bits, i), Line(bits, imageHeight - lines + i),
-                static_cast<std::size_t>(imageWidth));
-  top += lines;
-  if (top >= imageHeight) top -= imageHeight;
+  const int rowLines = Device(cell.height);
+  const auto same = [](std::int32_t kept, std::int32_t gone) {
+    return kept == gone && kept != kNotDrawn;
+  };
+  for (int r = 0; r < rows; ++r) {
+    const int from = drawnRows - rows + r;
+    const std::int32_t* kept = DrawnRow(from);
+    std::int32_t* gone = DrawnRow(r);
+    for (int c = 0; c < drawnColumns;) {
+      if (same(kept[c], gone[c])) {
+        ++c;
+        continue;
+      }
+      int end = c + 1;
+      while (end < drawnColumns && !same(kept[end], gone[end]))
+        ++end;
+      const int x0 = Device(c * cell.width);
+      const auto bytes = static_cast<std::size_t>(Device(end * cell.width) - x0);
+      for (int line = 0; line < rowLines; ++line) {
+        std::memcpy(Line(bits, r * rowLines + line) + x0, Line(bits, from * rowLines + line) + x0,
+                    bytes);
+      }
+      c = end;
+    }
+    std::copy_n(kept, drawnColumns, gone);
+    rowEpochs[RingRow(r)] = rowEpochs[RingRow(from)];
+  }
+  drawnTop = (drawnTop + rows) % drawnRows;
+  top = (top + rows * rowLines) % imageHeight;
 }
 
 void ClientCanvas::State::WriteHeldBox() {
@@ -890,12 +906,12 @@ void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   if (grid.rows * rowHeight > s.gridHeight) s.ForgetEveryRow();
   if (shift <= 0 || width <= 0 || shift >= bottom) return;
   s.WriteHeldBox();
-  s.MoveDrawnUp(width / s.cell.width, bottom / rowHeight, rows);
   if (s.uniformRows && width == s.gridWidth && bottom == s.gridHeight) {
-    s.TurnRing(s.Device(shift));
+    s.TurnRing(rows);
     s.ChangedInside(0, 0, width, bottom - shift);
     return;
   }
+  s.MoveDrawnUp(width / s.cell.width, bottom / rowHeight, rows);
   const auto bytes = static_cast<std::size_t>(s.Device(width));
   uchar* bits = s.image.bits();
   const int deviceBottom = s.Device(bottom);
