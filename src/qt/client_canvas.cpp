@@ -132,14 +132,14 @@ struct ClientCanvas::State {
   const uchar* Line(int y) const { return Line(const_cast<uchar*>(image.constBits()), y); }
   // The record of the cells of row r, which starts `drawnTop` rows into its ring of rows.
   std::int32_t* DrawnRow(int r) { return drawn.data() + RingRow(r) * drawnColumns; }
-  // Where row r's record and drawing epoch lie in their rings.
+  // Where row r's record lies in its ring.
   std::size_t RingRow(int r) const {
     int row = drawnTop + r;
     if (row >= drawnRows) row -= drawnRows;
     return static_cast<std::size_t>(row);
   }
   // The cells of row r may no longer show their codes' drawings alone.
-  void ForgetRow(int r) { rowEpochs[RingRow(r)] = ++epoch; }
+  void ForgetRow(int r) { rowEpochs[static_cast<std::size_t>(r)] = ++epoch; }
   void ForgetEveryRow() {
     ++epoch;
     std::fill(rowEpochs.begin(), rowEpochs.end(), epoch);
@@ -226,9 +226,9 @@ struct ClientCanvas::State {
   // lines, so that moving a row's pixels to another row is drawing it there.
   bool uniformRows = false;
   bool drawEveryCell = false;
-  // The last of the values handed out, and each recorded row's, in the record's ring: a row's
+  // The last of the values handed out, and each recorded row's, from the top: a row's
   // value moves on whatever makes the drawing of one of its cells unknown (see
-  // CellCanvas::RowDrawingEpoch). One counter, so a value never stands for two drawings.
+  // CellCanvas::RowDrawingEpochs). One counter, so a value never stands for two drawings.
   std::uint64_t epoch = 0;
   std::vector<std::uint64_t> rowEpochs;
   // The lines exist once they have been placed.
@@ -370,8 +370,9 @@ void ClientCanvas::State::TurnRing(int rows) {
       c = end;
     }
     std::copy_n(kept, drawnColumns, gone);
-    rowEpochs[RingRow(r)] = rowEpochs[RingRow(from)];
   }
+  // The epochs move up the same way; the bottom rows keep theirs.
+  std::copy(rowEpochs.begin() + rows, rowEpochs.end(), rowEpochs.begin());
   drawnTop = (drawnTop + rows) % drawnRows;
   top = (top + rows * rowLines) % imageHeight;
 }
@@ -773,10 +774,10 @@ void ClientCanvas::SetDrawEveryCell(bool every) {
   state_->drawEveryCell = every;
 }
 
-std::uint64_t ClientCanvas::RowDrawingEpoch(int row) const {
-  State& s = *state_;
-  if (s.drawEveryCell || row < 0 || row >= s.drawnRows) return ++s.epoch;
-  return s.rowEpochs[s.RingRow(row)];
+std::span<const std::uint64_t> ClientCanvas::RowDrawingEpochs() const {
+  const State& s = *state_;
+  if (s.drawEveryCell) return {};
+  return s.rowEpochs;
 }
 
 void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> codes) {
@@ -795,7 +796,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   }
   // A glyph's ink over a later cell of this run is wiped by that cell's box: if every cell of
   // the row is known at the end, the row still shows its cells' drawings and keeps its epoch.
-  const std::uint64_t rowEpoch = drawn ? s.rowEpochs[s.RingRow(first.row)] : 0;
+  const std::uint64_t rowEpoch = drawn ? s.rowEpochs[static_cast<std::size_t>(first.row)] : 0;
   s.WriteHeldBox();
   const int deviceY = s.Device(y);
   const int boxHeight = s.Device(y + cell.height) - deviceY;
@@ -889,7 +890,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   s.WriteStamps(deviceY, boxHeight);
   reportChanged();
   if (drawn == nullptr) return;
-  std::uint64_t& epochNow = s.rowEpochs[s.RingRow(first.row)];
+  std::uint64_t& epochNow = s.rowEpochs[static_cast<std::size_t>(first.row)];
   if (epochNow != rowEpoch &&
       std::none_of(drawn, drawn + columns, [](std::int32_t c) { return c == kNotDrawn; })) {
     epochNow = rowEpoch;

@@ -476,8 +476,8 @@ void QtCalcWindow::ClearImage() {
   canvas_.FillClient();
 }
 
-std::uint64_t QtCalcWindow::RowDrawingEpoch(int row) const {
-  return canvas_.RowDrawingEpoch(row);
+std::span<const std::uint64_t> QtCalcWindow::RowDrawingEpochs() const {
+  return canvas_.RowDrawingEpochs();
 }
 
 void QtCalcWindow::SetBorderLines(const BorderLines& lines) {

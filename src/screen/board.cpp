@@ -128,12 +128,15 @@ void modBoard::RedrawBoard() {
   if (drawnRows_.size() != static_cast<std::size_t>(rows)) {
     drawnRows_.assign(static_cast<std::size_t>(rows), DrawnRow{});
   }
+  // Read as each row comes: drawing the rows above may have spoilt this one.
+  const std::span<const std::uint64_t> epochs = window_.RowDrawingEpochs();
   for (int row = 0; row < rows; ++row) {
     DrawnRow& drawn = drawnRows_[static_cast<std::size_t>(row)];
-    // Asked as each row comes: drawing the rows above may have spoilt this one.
-    const std::uint64_t epoch = window_.RowDrawingEpoch(row);
-    const bool kept = drawn.epoch == epoch;
-    if (!kept || drawn.revision != screen_.RowRevision(row)) DrawRow(row, drawn, kept, epoch);
+    const auto index = static_cast<std::size_t>(row);
+    const std::optional<std::uint64_t> epoch =
+        index < epochs.size() ? std::optional(epochs[index]) : std::nullopt;
+    const bool kept = epoch && drawn.epoch == epoch;
+    if (!kept || drawn.revision != screen_.RowRevision(row)) DrawRow(row, drawn, kept, epochs);
   }
   // Drawing moves no cursor: the label is written once a cell with the same text, as drawing
   // cell by cell would, in one call.
@@ -144,7 +147,10 @@ void modBoard::RedrawBoard() {
 // differ from that drawing: a Backspace or a new bottom row changes a few cells of a long row.
 // The row's epoch is the one from before its drawing, so a row that its own drawing spoilt is
 // drawn again next time.
-void modBoard::DrawRow(int row, DrawnRow& drawn, bool kept, std::uint64_t epoch) {
+void modBoard::DrawRow(int row, DrawnRow& drawn, bool kept, std::span<const std::uint64_t> epochs) {
+  const auto index = static_cast<std::size_t>(row);
+  const std::optional<std::uint64_t> epoch =
+      index < epochs.size() ? std::optional(epochs[index]) : std::nullopt;
   const auto width = static_cast<std::size_t>(screen_.Columns());
   const auto codes = std::span<const std::int16_t>(screen_.Cells())
                          .subspan(static_cast<std::size_t>(row) * width, width);
@@ -158,7 +164,7 @@ void modBoard::DrawRow(int row, DrawnRow& drawn, bool kept, std::uint64_t epoch)
     window_.DrawCells({static_cast<int>(first), row}, codes.subspan(first, end - first));
     // Ink that left the run rightwards fell on cells that drawing every cell draws next, over
     // it: the rest of the row then goes too, the window leaving the cells it still knows.
-    if (end < width && window_.RowDrawingEpoch(row) != epoch) {
+    if (end < width && epochs[index] != epoch) {
       window_.DrawCells({static_cast<int>(end), row}, codes.subspan(end));
       end = width;
     }

@@ -550,15 +550,16 @@ TEST_P(ScaledCanvasTable, InkBeyondACellMovesTheEpochsOfTheRowsItSpoils) {
     const QImage plain = canvas.Image().copy();
     const QRect reached = canvas.DeviceRect(QRect(c.reached.column * 8, c.reached.row * 14, 8, 14));
     const auto inkShows = [&] { return canvas.Image().copy(reached) != plain.copy(reached); };
-    std::vector<std::uint64_t> before;
-    for (int r = 0; r < 4; ++r)
-      before.push_back(canvas.RowDrawingEpoch(r));
+    const std::vector<std::uint64_t> before(canvas.RowDrawingEpochs().begin(),
+                                            canvas.RowDrawingEpochs().end());
+    ASSERT_EQ(before.size(), 4u);
     const std::int16_t code[] = {static_cast<std::int16_t>(c.unit)};
     canvas.DrawCells(c.at, code);
     EXPECT_TRUE(inkShows());
     for (int r = 0; r < 4; ++r) {
       const bool spoilt = std::find(c.spoilt.begin(), c.spoilt.end(), r) != c.spoilt.end();
-      EXPECT_EQ(canvas.RowDrawingEpoch(r) != before[static_cast<std::size_t>(r)], spoilt) << r;
+      const auto index = static_cast<std::size_t>(r);
+      EXPECT_EQ(canvas.RowDrawingEpochs()[index] != before[index], spoilt) << r;
     }
     // The reached row drawn again with its codes draws the reached cell, wiping the ink.
     canvas.DrawCells({0, c.reached.row}, row);
@@ -577,16 +578,15 @@ TEST_P(ScaledCanvasTable, RowEpochsMoveUpWithTheRows) {
   canvas.SetCellGeometry({8, 14, 0, 1});
   canvas.Resize(5 * 8, 4 * 14);
   const std::vector<std::int16_t> row(5, u'g');  // each row's ink spoils the row below
-  std::vector<std::uint64_t> before;
-  for (int r = 0; r < 4; ++r) {
+  for (int r = 0; r < 4; ++r)
     canvas.DrawCells({0, r}, row);
-    before.push_back(canvas.RowDrawingEpoch(r));
-  }
+  const std::vector<std::uint64_t> before(canvas.RowDrawingEpochs().begin(),
+                                          canvas.RowDrawingEpochs().end());
   canvas.MoveRowsUp({5, 4}, 1);
   const bool wholeRows = scale != 1.25;
   for (int r = 0; r < 4; ++r) {
     const std::uint64_t moved = before[static_cast<std::size_t>(std::min(r + 1, 3))];
-    EXPECT_EQ(canvas.RowDrawingEpoch(r) == moved, wholeRows) << r;
+    EXPECT_EQ(canvas.RowDrawingEpochs()[static_cast<std::size_t>(r)] == moved, wholeRows) << r;
   }
 }
 

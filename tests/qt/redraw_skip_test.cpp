@@ -54,7 +54,9 @@ class TwinHost : public HeadlessWindowHost {
     every.FillClient();
   }
   // The reference is given every row at every redraw, so the skipping canvas is too.
-  std::uint64_t RowDrawingEpoch(int row) const override { return every.RowDrawingEpoch(row); }
+  std::span<const std::uint64_t> RowDrawingEpochs() const override {
+    return every.RowDrawingEpochs();
+  }
   void SetBorderLines(const BorderLines& lines) override {
     HeadlessWindowHost::SetBorderLines(lines);
     every.SetBorderLines(lines);

@@ -54,13 +54,22 @@ class FakeWindowHost : public WindowHost {
     ForgetKeptDrawing();
   }
   // Not logged: it is a question, and only hosts that keep their drawing are asked to answer it.
-  std::uint64_t RowDrawingEpoch(int row) const override {
-    if (!drawingEpoch) return CellCanvas::RowDrawingEpoch(row);
-    const auto forgotten = rowForgets.find(row);
-    return *drawingEpoch + (forgotten == rowForgets.end() ? 0 : forgotten->second);
+  std::span<const std::uint64_t> RowDrawingEpochs() const override {
+    if (!drawingEpoch) return {};
+    rowEpochs.assign(kKeptRows, *drawingEpoch);
+    for (const auto& [row, times] : rowForgets) {
+      if (static_cast<std::size_t>(row) < kKeptRows)
+        rowEpochs[static_cast<std::size_t>(row)] += times;
+    }
+    return rowEpochs;
   }
-  // One row's drawing is no longer what was drawn, as a glyph's ink over it makes it.
-  void ForgetRow(int row) { ++rowForgets[row]; }
+  // One row's drawing is no longer what was drawn, as a glyph's ink over it makes it; at once
+  // in the epochs handed out.
+  void ForgetRow(int row) {
+    ++rowForgets[row];
+    if (static_cast<std::size_t>(row) < rowEpochs.size())
+      ++rowEpochs[static_cast<std::size_t>(row)];
+  }
 
   // WindowOverlays
   void SetBorderLines(const BorderLines& lines) override {
@@ -197,7 +206,8 @@ class FakeWindowHost : public WindowHost {
   // Set, the fake keeps its drawing until the value changes, for every row, or one row's count
   // in `rowForgets` does; unset, it keeps nothing.
   std::optional<std::uint64_t> drawingEpoch;
-  std::map<int, std::uint64_t> rowForgets;
+  std::map<int, std::uint64_t> rowForgets;  // rows below kKeptRows
+  static constexpr std::size_t kKeptRows = 64;
   // Called after each DrawCells with its first cell and count, to forget what a drawing spoils.
   std::function<void(CellPosition, std::size_t)> onDrawCells;
   int imageClears = 0;
@@ -220,6 +230,7 @@ class FakeWindowHost : public WindowHost {
 
  private:
   void Log(std::string call) const { calls.push_back(std::move(call)); }
+  mutable std::vector<std::uint64_t> rowEpochs;
   // A cleared image or a new cell geometry leaves no cell as it was drawn.
   void ForgetKeptDrawing() {
     if (drawingEpoch) ++*drawingEpoch;

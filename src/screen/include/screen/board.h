@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,7 +36,7 @@ class modBoard {
   void DrawCell(int index);
   // Brings the window's picture to the board's cells, a row at a time: every row, or only the
   // rows that changed since the last redraw or whose drawing the window no longer holds (see
-  // CellCanvas::RowDrawingEpoch). The label is written once for each cell, drawn or not, as
+  // CellCanvas::RowDrawingEpochs). The label is written once for each cell, drawn or not, as
   // DrawCell does.
   void RedrawBoard();
 
@@ -52,7 +53,7 @@ class modBoard {
     std::vector<std::int16_t> codes;
   };
   void DrawRun(int index, int count);
-  void DrawRow(int row, DrawnRow& drawn, bool kept, std::uint64_t epoch);
+  void DrawRow(int row, DrawnRow& drawn, bool kept, std::span<const std::uint64_t> epochs);
 
   // What the window shows, row by row. Cells drawn between redraws update the codes but not the
   // row's revision, so the next redraw still compares that row.
