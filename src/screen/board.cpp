@@ -94,8 +94,9 @@ void modBoard::ScrollUp() {
   // bottom row still shows what it showed, which is no longer the board's bottom row.
   window_.MoveRowsUp({screen_.Columns(), screen_.Rows()}, 1);
   if (drawnRows_.size() > 1) {
-    std::rotate(drawnRows_.begin(), drawnRows_.begin() + 1, drawnRows_.end());
-    drawnRows_.back() = drawnRows_[drawnRows_.size() - 2];
+    // A ring of rows, as the window's: the top row's place comes round as the bottom row.
+    Drawn(0) = Drawn(drawnRows_.size() - 1);
+    drawnTop_ = drawnTop_ + 1 == drawnRows_.size() ? 0 : drawnTop_ + 1;
   }
   RedrawBoard();
   screen_.SetLocate(0, screen_.Rows() - 1);
@@ -118,8 +119,8 @@ void modBoard::DrawRun(int index, int count) {
   const auto codes = std::span<const std::int16_t>(screen_.Cells())
                          .subspan(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
   window_.DrawCells({static_cast<int>(column), static_cast<int>(row)}, codes);
-  if (row < drawnRows_.size() && column + codes.size() <= drawnRows_[row].codes.size()) {
-    std::copy(codes.begin(), codes.end(), drawnRows_[row].codes.begin() + column);
+  if (row < drawnRows_.size() && column + codes.size() <= Drawn(row).codes.size()) {
+    std::copy(codes.begin(), codes.end(), Drawn(row).codes.begin() + column);
   }
 }
 
@@ -127,15 +128,16 @@ void modBoard::RedrawBoard() {
   const int rows = screen_.Rows();
   if (drawnRows_.size() != static_cast<std::size_t>(rows)) {
     drawnRows_.assign(static_cast<std::size_t>(rows), DrawnRow{});
+    drawnTop_ = 0;
   }
   // Read as each row comes: drawing the rows above may have spoilt this one.
   const std::span<const std::uint64_t> epochs = window_.RowDrawingEpochs();
-  for (int row = 0; row < rows; ++row) {
-    DrawnRow& drawn = drawnRows_[static_cast<std::size_t>(row)];
+  std::size_t at = drawnTop_;
+  for (int row = 0; row < rows; ++row, ++at) {
+    if (at == drawnRows_.size()) at = 0;
+    DrawnRow& drawn = drawnRows_[at];
     const auto index = static_cast<std::size_t>(row);
-    const std::optional<std::uint64_t> epoch =
-        index < epochs.size() ? std::optional(epochs[index]) : std::nullopt;
-    const bool kept = epoch && drawn.epoch == epoch;
+    const bool kept = index < epochs.size() && drawn.epoch == epochs[index];
     if (!kept || drawn.revision != screen_.RowRevision(row)) DrawRow(row, drawn, kept, epochs);
   }
   // Drawing moves no cursor: the label is written once a cell with the same text, as drawing

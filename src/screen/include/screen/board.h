@@ -55,9 +55,15 @@ class modBoard {
   void DrawRun(int index, int count);
   void DrawRow(int row, DrawnRow& drawn, bool kept, std::span<const std::uint64_t> epochs);
 
-  // What the window shows, row by row. Cells drawn between redraws update the codes but not the
-  // row's revision, so the next redraw still compares that row.
+  // What the window shows, row by row from `drawnTop_`, a ring that turns at a scroll. Cells
+  // drawn between redraws update the codes but not the row's revision, so the next redraw still
+  // compares that row.
+  DrawnRow& Drawn(std::size_t row) {
+    const std::size_t at = drawnTop_ + row;
+    return drawnRows_[at < drawnRows_.size() ? at : at - drawnRows_.size()];
+  }
   std::vector<DrawnRow> drawnRows_;
+  std::size_t drawnTop_ = 0;
 };
 
 }  // namespace kalvoro
