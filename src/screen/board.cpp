@@ -93,10 +93,15 @@ void modBoard::ScrollUp() {
   // The picture moves up with the rows, so the record of what each row shows moves too; the
   // bottom row still shows what it showed, which is no longer the board's bottom row.
   window_.MoveRowsUp({screen_.Columns(), screen_.Rows()}, 1);
-  if (drawnRows_.size() > 1) {
-    // A ring of rows, as the window's: the top row's place comes round as the bottom row.
-    Drawn(0) = Drawn(drawnRows_.size() - 1);
-    drawnTop_ = drawnTop_ + 1 == drawnRows_.size() ? 0 : drawnTop_ + 1;
+  const std::size_t rows = drawnCodes_.size();
+  if (rows > 1) {
+    // Rings of rows, as the window's: the top row's place comes round as the bottom row.
+    const std::size_t top = Ring(0);
+    const std::size_t bottom = Ring(rows - 1);
+    drawnRevisions_[top] = drawnRevisions_[bottom];
+    drawnEpochs_[top] = drawnEpochs_[bottom];
+    drawnCodes_[top] = drawnCodes_[bottom];
+    drawnTop_ = top + 1 == rows ? 0 : top + 1;
   }
   RedrawBoard();
   screen_.SetLocate(0, screen_.Rows() - 1);
@@ -119,26 +124,31 @@ void modBoard::DrawRun(int index, int count) {
   const auto codes = std::span<const std::int16_t>(screen_.Cells())
                          .subspan(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
   window_.DrawCells({static_cast<int>(column), static_cast<int>(row)}, codes);
-  if (row < drawnRows_.size() && column + codes.size() <= Drawn(row).codes.size()) {
-    std::copy(codes.begin(), codes.end(), Drawn(row).codes.begin() + column);
+  if (row < drawnCodes_.size()) {
+    std::vector<std::int16_t>& drawn = drawnCodes_[Ring(row)];
+    if (column + codes.size() <= drawn.size()) {
+      std::copy(codes.begin(), codes.end(), drawn.begin() + column);
+    }
   }
 }
 
 void modBoard::RedrawBoard() {
   const int rows = screen_.Rows();
-  if (drawnRows_.size() != static_cast<std::size_t>(rows)) {
-    drawnRows_.assign(static_cast<std::size_t>(rows), DrawnRow{});
+  const auto count = static_cast<std::size_t>(rows);
+  if (drawnCodes_.size() != count) {
+    drawnRevisions_.assign(count, 0);
+    drawnEpochs_.assign(count, 0);
+    drawnCodes_.assign(count, {});
     drawnTop_ = 0;
   }
   // Read as each row comes: drawing the rows above may have spoilt this one.
   const std::span<const std::uint64_t> epochs = window_.RowDrawingEpochs();
   std::size_t at = drawnTop_;
   for (int row = 0; row < rows; ++row, ++at) {
-    if (at == drawnRows_.size()) at = 0;
-    DrawnRow& drawn = drawnRows_[at];
+    if (at == count) at = 0;
     const auto index = static_cast<std::size_t>(row);
-    const bool kept = index < epochs.size() && drawn.epoch == epochs[index];
-    if (!kept || drawn.revision != screen_.RowRevision(row)) DrawRow(row, drawn, kept, epochs);
+    const bool kept = index < epochs.size() && drawnEpochs_[at] == epochs[index];
+    if (!kept || drawnRevisions_[at] != screen_.RowRevision(row)) DrawRow(row, at, kept, epochs);
   }
   // Drawing moves no cursor: the label is written once a cell with the same text, as drawing
   // cell by cell would, in one call.
@@ -149,18 +159,18 @@ void modBoard::RedrawBoard() {
 // differ from that drawing: a Backspace or a new bottom row changes a few cells of a long row.
 // The row's epoch is the one from before its drawing, so a row that its own drawing spoilt is
 // drawn again next time.
-void modBoard::DrawRow(int row, DrawnRow& drawn, bool kept, std::span<const std::uint64_t> epochs) {
+void modBoard::DrawRow(int row, std::size_t at, bool kept, std::span<const std::uint64_t> epochs) {
   const auto index = static_cast<std::size_t>(row);
-  const std::optional<std::uint64_t> epoch =
-      index < epochs.size() ? std::optional(epochs[index]) : std::nullopt;
+  const std::uint64_t epoch = index < epochs.size() ? epochs[index] : 0;
+  std::vector<std::int16_t>& drawn = drawnCodes_[at];
   const auto width = static_cast<std::size_t>(screen_.Columns());
   const auto codes = std::span<const std::int16_t>(screen_.Cells())
                          .subspan(static_cast<std::size_t>(row) * width, width);
   std::size_t first = 0;
   std::size_t end = width;
-  if (kept && drawn.codes.size() == width) {
-    first = SameFromStart(codes, drawn.codes);
-    end = width - SameFromEnd(codes.subspan(first), drawn.codes);
+  if (kept && drawn.size() == width) {
+    first = SameFromStart(codes, drawn);
+    end = width - SameFromEnd(codes.subspan(first), drawn);
   }
   if (first < end) {
     window_.DrawCells({static_cast<int>(first), row}, codes.subspan(first, end - first));
@@ -171,12 +181,12 @@ void modBoard::DrawRow(int row, DrawnRow& drawn, bool kept, std::span<const std:
       end = width;
     }
   }
-  drawn.revision = screen_.RowRevision(row);
-  drawn.epoch = epoch;
-  if (drawn.codes.size() == width) {
-    std::copy(codes.begin() + first, codes.begin() + end, drawn.codes.begin() + first);
+  drawnRevisions_[at] = screen_.RowRevision(row);
+  drawnEpochs_[at] = epoch;
+  if (drawn.size() == width) {
+    std::copy(codes.begin() + first, codes.begin() + end, drawn.begin() + first);
   } else {
-    drawn.codes.assign(codes.begin(), codes.end());
+    drawn.assign(codes.begin(), codes.end());
   }
 }
 

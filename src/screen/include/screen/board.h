@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -45,24 +44,20 @@ class modBoard {
   CellCanvas& window_;
   watch& debug_;
   modCursor& cursor_;
-  // What the window shows of one row: the row's revision when it was drawn, the window's epoch
-  // of the row's drawing it holds for, and its codes then.
-  struct DrawnRow {
-    std::uint64_t revision = 0;
-    std::optional<std::uint64_t> epoch;
-    std::vector<std::int16_t> codes;
-  };
   void DrawRun(int index, int count);
-  void DrawRow(int row, DrawnRow& drawn, bool kept, std::span<const std::uint64_t> epochs);
+  void DrawRow(int row, std::size_t at, bool kept, std::span<const std::uint64_t> epochs);
 
-  // What the window shows, row by row from `drawnTop_`, a ring that turns at a scroll. Cells
-  // drawn between redraws update the codes but not the row's revision, so the next redraw still
-  // compares that row.
-  DrawnRow& Drawn(std::size_t row) {
+  // What the window shows, row by row in rings from `drawnTop_` that turn at a scroll: each
+  // row's revision when it was drawn, the window's epoch of the row's drawing it holds for (0
+  // for none), and its codes then. Cells drawn between redraws update the codes but not the
+  // row's revision, so the next redraw still compares that row.
+  std::size_t Ring(std::size_t row) const {
     const std::size_t at = drawnTop_ + row;
-    return drawnRows_[at < drawnRows_.size() ? at : at - drawnRows_.size()];
+    return at < drawnCodes_.size() ? at : at - drawnCodes_.size();
   }
-  std::vector<DrawnRow> drawnRows_;
+  std::vector<std::uint64_t> drawnRevisions_;
+  std::vector<std::uint64_t> drawnEpochs_;
+  std::vector<std::vector<std::int16_t>> drawnCodes_;
   std::size_t drawnTop_ = 0;
 };
 
