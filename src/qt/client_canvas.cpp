@@ -349,11 +349,22 @@ void ClientCanvas::State::TurnRing(int rows) {
   const auto same = [](std::int32_t kept, std::int32_t gone) {
     return kept == gone && kept != kNotDrawn;
   };
+  constexpr int kBlock = 8;
   for (int r = 0; r < rows; ++r) {
     const int from = drawnRows - rows + r;
     const std::int32_t* kept = DrawnRow(from);
     std::int32_t* gone = DrawnRow(r);
     for (int c = 0; c < drawnColumns;) {
+      // Blocks of cells that are all the same, tested without a branch a cell.
+      if (c + kBlock <= drawnColumns) {
+        bool differ = false;
+        for (int i = c; i < c + kBlock; ++i)
+          differ |= !same(kept[i], gone[i]);
+        if (!differ) {
+          c += kBlock;
+          continue;
+        }
+      }
       if (same(kept[c], gone[c])) {
         ++c;
         continue;
