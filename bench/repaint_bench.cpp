@@ -189,7 +189,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   PrintPair("1,000 statements 12+34", Statements(kLargeWidth, kLargeHeight, u"12+34\r\r"),
             Statements(kDesignWidth, kDesignHeight, u"12+34\r\r"), 2);
-  // The q's descender reaches into the row below, which keeps every redraw a full one.
+  // The q's descender reaches into the row below: the rows it reaches are drawn again, not all.
   PrintPair("1,000 statements sqr(16)", Statements(kLargeWidth, kLargeHeight, u"sqr(16)\r\r"),
             Statements(kDesignWidth, kDesignHeight, u"sqr(16)\r\r"), 2);
   PrintPair("2,000 Backspaces", Backspaces(kLargeWidth, kLargeHeight),

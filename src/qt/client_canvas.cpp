@@ -25,6 +25,10 @@ constexpr std::uint32_t kBlack = 0xff000000u;
 constexpr std::uint8_t kBlackGrey = 0;
 // No code: a cell whose pixels are not known to be one code's drawing alone.
 constexpr std::int32_t kNotDrawn = 0x10000;
+// Added to a code: the cell shows the code's drawing, whose ink also reaches cells right of it
+// or below it. Its row's drawing stays known, but the cell is drawn whenever asked, since that
+// ink falls on cells a caller may not draw again.
+constexpr std::int32_t kInkBeyond = 0x20000;
 
 // A run of cells side by side, `Width` bytes each, over `rows` lines that follow one another
 // in the buffer from `first`. Two cells a store, down the rows: writing is what a redraw costs,
@@ -127,10 +131,18 @@ struct ClientCanvas::State {
   }
   const uchar* Line(int y) const { return Line(const_cast<uchar*>(image.constBits()), y); }
   // The record of the cells of row r, which starts `drawnTop` rows into its ring of rows.
-  std::int32_t* DrawnRow(int r) {
+  std::int32_t* DrawnRow(int r) { return drawn.data() + RingRow(r) * drawnColumns; }
+  // Where row r's record lies in its ring.
+  std::size_t RingRow(int r) const {
     int row = drawnTop + r;
     if (row >= drawnRows) row -= drawnRows;
-    return drawn.data() + static_cast<std::size_t>(row) * drawnColumns;
+    return static_cast<std::size_t>(row);
+  }
+  // The cells of row r may no longer show their codes' drawings alone.
+  void ForgetRow(int r) { rowEpochs[static_cast<std::size_t>(r)] = ++epoch; }
+  void ForgetEveryRow() {
+    ++epoch;
+    std::fill(rowEpochs.begin(), rowEpochs.end(), epoch);
   }
   QRect ImageRect() const { return QRect(0, 0, imageWidth, imageHeight); }
 
@@ -138,12 +150,15 @@ struct ClientCanvas::State {
   void ForgetDrawn();
   void ForgetDevice(int x0, int y0, int x1, int y1);
   void MoveDrawnUp(int columns, int bottomRows, int rows);
-  void TurnRing(int lines);
-  enum class Stamped : std::uint8_t { Unknown, Alone, Spilled, Apart };
+  void TurnRing(int rows);
+  // How a glyph's ink lies in its box: inside it; leaving it only downwards (Below) or also
+  // upwards (Spilled), for rows above and below to take; or sideways, so drawn Apart.
+  enum class Stamped : std::uint8_t { Unknown, Alone, Below, Spilled, Apart };
   Stamped StampCell(int x, int y, int deviceY, int boxHeight, int textY, char16_t unit);
   void UseCellTiles(int boxWidth, int boxHeight, int textX, int textY);
   Stamped MakeCellTile(char16_t unit);
   void Spill(char16_t unit, int x0, int deviceY);
+  bool InkTrails(char16_t unit, int left, int top, int x, int y);
   void InkLine(uchar* dst, const Glyph& glyph, std::size_t first, int count) const;
   Stamped FitGlyph(const Glyph& glyph, int boxWidth, int boxHeight, int textX, int textY) const;
   void WriteStamps(int deviceY, int boxHeight);
@@ -211,8 +226,11 @@ struct ClientCanvas::State {
   // lines, so that moving a row's pixels to another row is drawing it there.
   bool uniformRows = false;
   bool drawEveryCell = false;
-  // Bumped by whatever makes the drawing of any cell unknown: see DrawingEpoch.
+  // The last of the values handed out, and each recorded row's, from the top: a row's
+  // value moves on whatever makes the drawing of one of its cells unknown (see
+  // CellCanvas::RowDrawingEpochs). One counter, so a value never stands for two drawings.
   std::uint64_t epoch = 0;
+  std::vector<std::uint64_t> rowEpochs;
   // The lines exist once they have been placed.
   std::optional<std::pair<QLine, QLine>> lines;
   QRect cursor{0, 0, 0, 0};
@@ -258,12 +276,13 @@ void ClientCanvas::State::FitImage() {
 // known to be blank). The scale and the font stay for the canvas's life. Drawing other than
 // DrawCells forgets only the cells it touches.
 void ClientCanvas::State::ForgetDrawn() {
-  ++epoch;
   const bool cells = cell.width > 0 && cell.height > 0;
   drawnColumns = cells ? gridWidth / cell.width : 0;
   drawnRows = cells ? gridHeight / cell.height : 0;
   drawn.assign(static_cast<std::size_t>(drawnColumns) * drawnRows, kNotDrawn);
   drawnTop = 0;
+  rowEpochs.resize(static_cast<std::size_t>(drawnRows));
+  ForgetEveryRow();
   uniformRows = cells;
   const int rowLines = cells ? Device(cell.height) : 0;
   const int textLines = Device(cell.textOffsetY);
@@ -274,31 +293,29 @@ void ClientCanvas::State::ForgetDrawn() {
   }
 }
 
-// Device pixels x0 <= x < x1, y0 <= y < y1 were drawn over: the cells they touch, taken a client
-// pixel wider on every side for the rounding, are no longer their code's drawing.
+// Device pixels x0 <= x < x1, y0 <= y < y1 were drawn over: the cells they touch are no longer
+// their code's drawing.
 void ClientCanvas::State::ForgetDevice(int x0, int y0, int x1, int y1) {
-  ++epoch;
   if (drawn.empty() || x0 >= x1 || y0 >= y1) return;
-  // In client pixels, rounded outwards; in integers at a whole scale, as a spilling glyph of
-  // a redraw comes here.
-  const auto floorClient = [this](int v) {
-    if (wholeScale == 1) return v;
-    return wholeScale != 0 ? v / wholeScale : static_cast<int>(std::floor(v / scale));
+  // The cell of `size` client pixels whose device pixels hold device pixel v, as boxes are
+  // drawn: from Device(c * size) up to Device((c + 1) * size).
+  const auto cellOf = [this](int v, int size) {
+    if (wholeScale != 0) return v / (size * wholeScale);
+    int c = static_cast<int>(std::floor(v / (size * scale)));
+    while (c > 0 && Device(c * size) > v)
+      --c;
+    while (Device((c + 1) * size) <= v)
+      ++c;
+    return c;
   };
-  const auto ceilClient = [this](int v) {
-    if (wholeScale == 1) return v;
-    return wholeScale != 0 ? (v + wholeScale - 1) / wholeScale
-                           : static_cast<int>(std::ceil(v / scale));
-  };
-  const auto lo = [&](int v, int size) { return std::max(floorClient(v) - 1, 0) / size; };
-  const auto hi = [&](int v, int size) { return (ceilClient(v) + 1) / size; };
-  const int c0 = lo(x0, cell.width);
-  const int c1 = std::min(hi(x1, cell.width), drawnColumns - 1);
-  const int r1 = std::min(hi(y1, cell.height), drawnRows - 1);
-  for (int r = lo(y0, cell.height); r <= r1; ++r) {
+  const int c0 = cellOf(std::max(x0, 0), cell.width);
+  const int c1 = std::min(cellOf(x1 - 1, cell.width), drawnColumns - 1);
+  const int r1 = std::min(cellOf(y1 - 1, cell.height), drawnRows - 1);
+  for (int r = cellOf(std::max(y0, 0), cell.height); r <= r1; ++r) {
     std::int32_t* row = DrawnRow(r);
     for (int c = c0; c <= c1; ++c)
       row[c] = kNotDrawn;
+    ForgetRow(r);
   }
 }
 
@@ -307,16 +324,10 @@ void ClientCanvas::State::ForgetDevice(int x0, int y0, int x1, int y1) {
 void ClientCanvas::State::MoveDrawnUp(int columns, int bottomRows, int rows) {
   columns = std::min(columns, drawnColumns);
   bottomRows = std::min(bottomRows, drawnRows);
-  if (!uniformRows) ++epoch;
+  if (!uniformRows) ForgetEveryRow();
   if (rows <= 0 || rows >= bottomRows) return;
-  if (uniformRows && columns == drawnColumns && bottomRows == drawnRows) {
-    // The ring turns as the image's does; only the bottom rows' records are copied, to the
-    // rows that come round below them. In order from the top, so no source is overwritten first.
-    for (int r = 0; r < rows; ++r)
-      std::copy_n(DrawnRow(drawnRows - rows + r), columns, DrawnRow(r));
-    drawnTop = (drawnTop + rows) % drawnRows;
-    return;
-  }
+  // Part of a row moved: its other cells stayed, so no row's value holds for it any more.
+  ForgetEveryRow();
   for (int to = 0; to + rows < bottomRows; ++to) {
     std::int32_t* dst = DrawnRow(to);
     if (uniformRows) {
@@ -327,16 +338,54 @@ void ClientCanvas::State::MoveDrawnUp(int columns, int bottomRows, int rows) {
   }
 }
 
-// Scrolls the whole image up by `lines` device lines by turning the ring of lines, the bottom
-// `lines` keeping what they showed: those alone are copied, to the lines that come round
-// below them.
-void ClientCanvas::State::TurnRing(int lines) {
+// Scrolls the whole grid up by `rows` rows of whole device lines by turning the rings of lines
+// and of records. The top rows' lines come round below as the bottom rows, which must keep
+// showing what they showed: only the cells whose pixels differ are copied there, as the records
+// tell (on a screen of short lines most cells of both are blank), and then the records. In
+// order from the top, so no source is overwritten first.
+void ClientCanvas::State::TurnRing(int rows) {
   uchar* bits = image.bits();
-  for (int i = 0; i < lines; ++i)
-    std::memcpy(Line(bits, i), Line(bits, imageHeight - lines + i),
-                static_cast<std::size_t>(imageWidth));
-  top += lines;
-  if (top >= imageHeight) top -= imageHeight;
+  const int rowLines = Device(cell.height);
+  const auto same = [](std::int32_t kept, std::int32_t gone) {
+    return kept == gone && kept != kNotDrawn;
+  };
+  constexpr int kBlock = 8;
+  for (int r = 0; r < rows; ++r) {
+    const int from = drawnRows - rows + r;
+    const std::int32_t* kept = DrawnRow(from);
+    std::int32_t* gone = DrawnRow(r);
+    for (int c = 0; c < drawnColumns;) {
+      // Blocks of cells that are all the same, tested without a branch a cell.
+      if (c + kBlock <= drawnColumns) {
+        bool differ = false;
+        for (int i = c; i < c + kBlock; ++i)
+          differ |= !same(kept[i], gone[i]);
+        if (!differ) {
+          c += kBlock;
+          continue;
+        }
+      }
+      if (same(kept[c], gone[c])) {
+        ++c;
+        continue;
+      }
+      int end = c + 1;
+      while (end < drawnColumns && !same(kept[end], gone[end]))
+        ++end;
+      const int x0 = Device(c * cell.width);
+      const auto bytes = static_cast<std::size_t>(Device(end * cell.width) - x0);
+      for (int line = 0; line < rowLines; ++line) {
+        std::memcpy(Line(bits, r * rowLines + line) + x0, Line(bits, from * rowLines + line) + x0,
+                    bytes);
+      }
+      c = end;
+    }
+    std::copy_n(kept, drawnColumns, gone);
+  }
+  // The epochs move up the same way; the bottom rows keep theirs.
+  std::copy(rowEpochs.begin() + rows, rowEpochs.end(), rowEpochs.begin());
+  drawnTop = (drawnTop + rows) % drawnRows;
+  top = (top + rows * rowLines) % imageHeight;
 }
 
 void ClientCanvas::State::WriteHeldBox() {
@@ -380,7 +429,18 @@ ClientCanvas::State::Stamped ClientCanvas::State::FitGlyph(const Glyph& glyph, i
   const int inkX = textX + glyph.left;
   const int inkY = textY + glyph.top;
   if (inkX < 0 || inkX + glyph.width > boxWidth) return Stamped::Apart;
-  return inkY < 0 || inkY + glyph.height > boxHeight ? Stamped::Spilled : Stamped::Alone;
+  if (inkY < 0) return Stamped::Spilled;
+  return inkY + glyph.height > boxHeight ? Stamped::Below : Stamped::Alone;
+}
+
+// Whether the ink of a glyph at text position (x, y) in client pixels starts inside its cell,
+// whose top-left is (left, top), so that any ink beyond the cell lies right of it or below it,
+// on cells a redraw of every cell draws later, whose boxes wipe it.
+bool ClientCanvas::State::InkTrails(char16_t unit, int left, int top, int x, int y) {
+  if (GlyphCache::IsBlank(unit)) return true;
+  const Glyph& glyph = glyphs.Get(unit, TextColor::White);
+  return glyph.Empty() ||
+         (Device(x) + glyph.left >= Device(left) && Device(y) + glyph.top >= Device(top));
 }
 
 void ClientCanvas::State::UseCellTiles(int boxWidth, int boxHeight, int textX, int textY) {
@@ -500,7 +560,7 @@ ClientCanvas::State::Stamped ClientCanvas::State::StampCell(int x, int y, int de
     stampWidth = boxWidth;
     stampTextX = textX;
   }
-  if (fit == Stamped::Spilled) {
+  if (fit == Stamped::Spilled || fit == Stamped::Below) {
     if (wholeScale != 0 && unit < CellTiles::kUnits) {
       Spill(unit, x0, deviceY);
     } else {
@@ -725,10 +785,10 @@ void ClientCanvas::SetDrawEveryCell(bool every) {
   state_->drawEveryCell = every;
 }
 
-std::uint64_t ClientCanvas::DrawingEpoch() const {
-  State& s = *state_;
-  if (s.drawEveryCell) ++s.epoch;
-  return s.epoch;
+std::span<const std::uint64_t> ClientCanvas::RowDrawingEpochs() const {
+  const State& s = *state_;
+  if (s.drawEveryCell) return {};
+  return s.rowEpochs;
 }
 
 void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> codes) {
@@ -745,6 +805,9 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
       AllDrawn(drawn + column, codes)) {
     return;
   }
+  // A glyph's ink over a later cell of this run is wiped by that cell's box: if every cell of
+  // the row is known at the end, the row still shows its cells' drawings and keeps its epoch.
+  const std::uint64_t rowEpoch = drawn ? s.rowEpochs[static_cast<std::size_t>(first.row)] : 0;
   s.WriteHeldBox();
   const int deviceY = s.Device(y);
   const int boxHeight = s.Device(y + cell.height) - deviceY;
@@ -795,8 +858,14 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
     if (known) {
       const State::Stamped stamped = s.StampCell(x, y, deviceY, boxHeight, textY, unit);
       if (stamped != State::Stamped::Apart) {
-        // A glyph that spilled has drawn over the cells it touches, this one included.
-        *known = stamped == State::Stamped::Alone ? unit : kNotDrawn;
+        // Ink below the cell has made the cells it fell on unknown; ink above it lands on
+        // cells a redraw has passed, so the cell itself is drawn at every redraw.
+        if (stamped == State::Stamped::Spilled) {
+          *known = kNotDrawn;
+          s.ForgetRow(first.row);
+        } else {
+          *known = stamped == State::Stamped::Below ? unit | kInkBeyond : unit;
+        }
         changedTo = x + cell.width;
         x += cell.width;
         ++column;
@@ -815,13 +884,28 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
     if (!alone && s.imageWidth != 0 && s.imageHeight != 0) {
       s.DrawGlyphs(textX, y + cell.textOffsetY, std::u16string(1, unit));
     }
-    if (known) *known = alone ? unit : kNotDrawn;
+    if (known) {
+      if (alone) {
+        *known = unit;
+      } else if (s.InkTrails(unit, x, y, textX, y + cell.textOffsetY)) {
+        *known = unit | kInkBeyond;
+      } else {
+        *known = kNotDrawn;
+        s.ForgetRow(first.row);
+      }
+    }
     x += cell.width;
     changedFrom = changedTo = x;
     ++column;
   }
   s.WriteStamps(deviceY, boxHeight);
   reportChanged();
+  if (drawn == nullptr) return;
+  std::uint64_t& epochNow = s.rowEpochs[static_cast<std::size_t>(first.row)];
+  if (epochNow != rowEpoch &&
+      std::none_of(drawn, drawn + columns, [](std::int32_t c) { return c == kNotDrawn; })) {
+    epochNow = rowEpoch;
+  }
 }
 
 void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
@@ -831,15 +915,15 @@ void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   const int width = std::min(grid.columns * s.cell.width, s.gridWidth);
   const int bottom = std::min(grid.rows * rowHeight, s.gridHeight);
   // The image's last row keeps what it showed, not the row below it that the image lacks.
-  if (grid.rows * rowHeight > s.gridHeight) ++s.epoch;
+  if (grid.rows * rowHeight > s.gridHeight) s.ForgetEveryRow();
   if (shift <= 0 || width <= 0 || shift >= bottom) return;
   s.WriteHeldBox();
-  s.MoveDrawnUp(width / s.cell.width, bottom / rowHeight, rows);
   if (s.uniformRows && width == s.gridWidth && bottom == s.gridHeight) {
-    s.TurnRing(s.Device(shift));
+    s.TurnRing(rows);
     s.ChangedInside(0, 0, width, bottom - shift);
     return;
   }
+  s.MoveDrawnUp(width / s.cell.width, bottom / rowHeight, rows);
   const auto bytes = static_cast<std::size_t>(s.Device(width));
   uchar* bits = s.image.bits();
   const int deviceBottom = s.Device(bottom);

@@ -488,8 +488,8 @@ void QtCalcWindow::ClearImage() {
   canvas_.FillClient();
 }
 
-std::uint64_t QtCalcWindow::DrawingEpoch() const {
-  return canvas_.DrawingEpoch();
+std::span<const std::uint64_t> QtCalcWindow::RowDrawingEpochs() const {
+  return canvas_.RowDrawingEpochs();
 }
 
 void QtCalcWindow::SetBorderLines(const BorderLines& lines) {

@@ -93,9 +93,15 @@ void modBoard::ScrollUp() {
   // The picture moves up with the rows, so the record of what each row shows moves too; the
   // bottom row still shows what it showed, which is no longer the board's bottom row.
   window_.MoveRowsUp({screen_.Columns(), screen_.Rows()}, 1);
-  if (drawnRows_.size() > 1) {
-    std::rotate(drawnRows_.begin(), drawnRows_.begin() + 1, drawnRows_.end());
-    drawnRows_.back() = drawnRows_[drawnRows_.size() - 2];
+  const std::size_t rows = drawnCodes_.size();
+  if (rows > 1) {
+    // Rings of rows, as the window's: the top row's place comes round as the bottom row.
+    const std::size_t top = Ring(0);
+    const std::size_t bottom = Ring(rows - 1);
+    drawnRevisions_[top] = drawnRevisions_[bottom];
+    drawnEpochs_[top] = drawnEpochs_[bottom];
+    drawnCodes_[top] = drawnCodes_[bottom];
+    drawnTop_ = top + 1 == rows ? 0 : top + 1;
   }
   RedrawBoard();
   screen_.SetLocate(0, screen_.Rows() - 1);
@@ -118,31 +124,31 @@ void modBoard::DrawRun(int index, int count) {
   const auto codes = std::span<const std::int16_t>(screen_.Cells())
                          .subspan(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
   window_.DrawCells({static_cast<int>(column), static_cast<int>(row)}, codes);
-  if (row < drawnRows_.size() && column + codes.size() <= drawnRows_[row].codes.size()) {
-    std::copy(codes.begin(), codes.end(), drawnRows_[row].codes.begin() + column);
+  if (row < drawnCodes_.size()) {
+    std::vector<std::int16_t>& drawn = drawnCodes_[Ring(row)];
+    if (column + codes.size() <= drawn.size()) {
+      std::copy(codes.begin(), codes.end(), drawn.begin() + column);
+    }
   }
 }
 
 void modBoard::RedrawBoard() {
   const int rows = screen_.Rows();
-  const std::uint64_t epoch = window_.DrawingEpoch();
-  const bool kept = drawnEpoch_ == epoch && drawnRows_.size() == static_cast<std::size_t>(rows);
-  drawnRows_.resize(static_cast<std::size_t>(rows));
-  for (int row = 0; row < rows; ++row) {
-    DrawnRow& drawn = drawnRows_[static_cast<std::size_t>(row)];
-    if (!kept || drawn.revision != screen_.RowRevision(row)) DrawRow(row, drawn, kept);
+  const auto count = static_cast<std::size_t>(rows);
+  if (drawnCodes_.size() != count) {
+    drawnRevisions_.assign(count, 0);
+    drawnEpochs_.assign(count, 0);
+    drawnCodes_.assign(count, {});
+    drawnTop_ = 0;
   }
-  if (window_.DrawingEpoch() == epoch) {
-    drawnEpoch_ = epoch;
-  } else {
-    // Something drawn spoilt other cells (ink beyond its own). Rows skipped before it may have
-    // lost their pixels, and drawn after it would have covered the ink: every row again, in
-    // order, and nothing to rely on next time.
-    if (kept) {
-      for (int row = 0; row < rows; ++row)
-        DrawRow(row, drawnRows_[static_cast<std::size_t>(row)], false);
-    }
-    drawnEpoch_.reset();
+  // Read as each row comes: drawing the rows above may have spoilt this one.
+  const std::span<const std::uint64_t> epochs = window_.RowDrawingEpochs();
+  std::size_t at = drawnTop_;
+  for (int row = 0; row < rows; ++row, ++at) {
+    if (at == count) at = 0;
+    const auto index = static_cast<std::size_t>(row);
+    const bool kept = index < epochs.size() && drawnEpochs_[at] == epochs[index];
+    if (!kept || drawnRevisions_[at] != screen_.RowRevision(row)) DrawRow(row, at, kept, epochs);
   }
   // Drawing moves no cursor: the label is written once a cell with the same text, as drawing
   // cell by cell would, in one call.
@@ -151,24 +157,36 @@ void modBoard::RedrawBoard() {
 
 // A row the window still shows as drawn gets only the cells from the first to the last that
 // differ from that drawing: a Backspace or a new bottom row changes a few cells of a long row.
-void modBoard::DrawRow(int row, DrawnRow& drawn, bool kept) {
+// The row's epoch is the one from before its drawing, so a row that its own drawing spoilt is
+// drawn again next time.
+void modBoard::DrawRow(int row, std::size_t at, bool kept, std::span<const std::uint64_t> epochs) {
+  const auto index = static_cast<std::size_t>(row);
+  const std::uint64_t epoch = index < epochs.size() ? epochs[index] : 0;
+  std::vector<std::int16_t>& drawn = drawnCodes_[at];
   const auto width = static_cast<std::size_t>(screen_.Columns());
   const auto codes = std::span<const std::int16_t>(screen_.Cells())
                          .subspan(static_cast<std::size_t>(row) * width, width);
   std::size_t first = 0;
   std::size_t end = width;
-  if (kept && drawn.codes.size() == width) {
-    first = SameFromStart(codes, drawn.codes);
-    end = width - SameFromEnd(codes.subspan(first), drawn.codes);
+  if (kept && drawn.size() == width) {
+    first = SameFromStart(codes, drawn);
+    end = width - SameFromEnd(codes.subspan(first), drawn);
   }
   if (first < end) {
     window_.DrawCells({static_cast<int>(first), row}, codes.subspan(first, end - first));
+    // Ink that left the run rightwards fell on cells that drawing every cell draws next, over
+    // it: the rest of the row then goes too, the window leaving the cells it still knows.
+    if (end < width && epochs[index] != epoch) {
+      window_.DrawCells({static_cast<int>(end), row}, codes.subspan(end));
+      end = width;
+    }
   }
-  drawn.revision = screen_.RowRevision(row);
-  if (drawn.codes.size() == width) {
-    std::copy(codes.begin() + first, codes.begin() + end, drawn.codes.begin() + first);
+  drawnRevisions_[at] = screen_.RowRevision(row);
+  drawnEpochs_[at] = epoch;
+  if (drawn.size() == width) {
+    std::copy(codes.begin() + first, codes.begin() + end, drawn.begin() + first);
   } else {
-    drawn.codes.assign(codes.begin(), codes.end());
+    drawn.assign(codes.begin(), codes.end());
   }
 }
 

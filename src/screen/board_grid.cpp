@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace kalvoro {
 
@@ -57,11 +58,21 @@ void Board::Write(int index, std::int16_t code) {
 }
 
 std::optional<int> Board::LineEndAfter(int index) const {
-  const auto first = board_.begin();
-  const auto end = first + CellCount();
-  const auto marker = std::find(first + std::min(index + 1, CellCount()), end, kLineEndMarker);
-  if (marker == end) return std::nullopt;
-  return static_cast<int>(marker - first);
+  // A line of a wide grid runs to its row's end through blanks: the bytes are searched for the
+  // marker's low byte, which nearly every cell lacks, and only those found are looked at.
+  static_assert(kLineEndMarker > 0 && kLineEndMarker < 0x100);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(board_.data());
+  std::size_t from = static_cast<std::size_t>(std::min(index + 1, CellCount())) * 2;
+  const std::size_t end = static_cast<std::size_t>(CellCount()) * 2;
+  while (from < end) {
+    const void* found = std::memchr(bytes + from, kLineEndMarker, end - from);
+    if (found == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+    const std::size_t cell = at / 2;
+    if (board_[cell] == kLineEndMarker) return static_cast<int>(cell);
+    from = (cell + 1) * 2;
+  }
+  return std::nullopt;
 }
 
 void Board::SetLocate(int index) {
@@ -110,8 +121,22 @@ bool Board::CloseUpAt(int index) {
     for (int k = index + 1;; ++k)
       SetCell(k - 1, Cell(k));
   }
-  for (int k = index + 1; k < *lineEnd; ++k)
-    Write(k - 1, board_[static_cast<std::size_t>(k)]);
+  // Row by row, the codes move one cell left in one move; a cell changes only where it and the
+  // next differ, so a run of blanks moving over itself changes nothing.
+  std::int16_t* cells = board_.data();
+  for (int from = index; from < *lineEnd - 1;) {
+    const int row = from / bWidth_;
+    const int to = std::min(*lineEnd - 1, (row + 1) * bWidth_);
+    int changed = 0;
+    for (int k = from; k < to; ++k)
+      changed += cells[k] != cells[k + 1] ? 1 : 0;
+    std::memmove(cells + from, cells + from + 1, static_cast<std::size_t>(to - from) * 2);
+    if (changed != 0) {
+      revision_ += static_cast<std::uint64_t>(changed);
+      rowRevisions_[static_cast<std::size_t>(row)] = ++lastRowRevision_;
+    }
+    from = to;
+  }
   Write(*lineEnd - 1, kBlank);
   return true;
 }

@@ -11,6 +11,7 @@
 #include "screen/board_grid.h"
 #include "state/settings_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -517,6 +518,75 @@ TEST_P(ScaledCanvasTable, ARunOfCellsLooksAsEachBoxThenGlyph) {
       }
       EXPECT_TRUE(Differences(runs.Picture(), byPixel.Picture()).empty()) << row;
     }
+  }
+}
+
+// A glyph's ink beyond its cell shows until the cells it reaches are drawn again, and moves the
+// drawing epochs of exactly the rows it leaves a cell unknown in: the rows it reaches, and its
+// own when the ink lies above or left of its cell, on cells a redraw has already passed.
+TEST_P(ScaledCanvasTable, InkBeyondACellMovesTheEpochsOfTheRowsItSpoils) {
+  const double scale = GetParam();
+  struct Case {
+    const char* name;
+    CellPosition at;
+    char16_t unit;
+    CellPosition reached;
+    std::vector<int> spoilt;
+  };
+  const std::vector<Case> cases = {
+      {"into the row below", {1, 1}, u'g', {1, 2}, {2}},
+      {"into the next cell", {1, 1}, 0x6F22, {2, 1}, {1}},
+      {"into the row above", {1, 2}, 0xC5, {1, 1}, {1, 2}},
+      {"into the cell before", {2, 1}, 0x20D0, {1, 1}, {1}},
+  };
+  const std::vector<std::int16_t> row(5, u'a');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClientCanvas canvas(scale);
+    canvas.SetCellGeometry({8, 14, 0, 1});
+    canvas.Resize(5 * 8, 4 * 14);
+    for (int r = 0; r < 4; ++r)
+      canvas.DrawCells({0, r}, row);
+    const QImage plain = canvas.Image().copy();
+    const QRect reached = canvas.DeviceRect(QRect(c.reached.column * 8, c.reached.row * 14, 8, 14));
+    const auto inkShows = [&] { return canvas.Image().copy(reached) != plain.copy(reached); };
+    const std::vector<std::uint64_t> before(canvas.RowDrawingEpochs().begin(),
+                                            canvas.RowDrawingEpochs().end());
+    ASSERT_EQ(before.size(), 4u);
+    const std::int16_t code[] = {static_cast<std::int16_t>(c.unit)};
+    canvas.DrawCells(c.at, code);
+    EXPECT_TRUE(inkShows());
+    for (int r = 0; r < 4; ++r) {
+      const bool spoilt = std::find(c.spoilt.begin(), c.spoilt.end(), r) != c.spoilt.end();
+      const auto index = static_cast<std::size_t>(r);
+      EXPECT_EQ(canvas.RowDrawingEpochs()[index] != before[index], spoilt) << r;
+    }
+    // The reached row drawn again with its codes draws the reached cell, wiping the ink.
+    canvas.DrawCells({0, c.reached.row}, row);
+    EXPECT_FALSE(inkShows());
+    // The glyph is drawn whenever asked, its ink with it, though its cell may be known.
+    canvas.DrawCells(c.at, code);
+    EXPECT_TRUE(inkShows());
+  }
+}
+
+// The epochs move up with the rows, and the bottom row keeps its own; where rows are not whole
+// device lines (1.25) a move leaves every row unknown.
+TEST_P(ScaledCanvasTable, RowEpochsMoveUpWithTheRows) {
+  const double scale = GetParam();
+  ClientCanvas canvas(scale);
+  canvas.SetCellGeometry({8, 14, 0, 1});
+  canvas.Resize(5 * 8, 4 * 14);
+  const std::vector<std::int16_t> row(5, u'g');  // each row's ink spoils the row below
+  for (int r = 0; r < 4; ++r)
+    canvas.DrawCells({0, r}, row);
+  const std::vector<std::uint64_t> before(canvas.RowDrawingEpochs().begin(),
+                                          canvas.RowDrawingEpochs().end());
+  canvas.MoveRowsUp({5, 4}, 1);
+  const bool wholeRows = scale != 1.25;
+  for (int r = 0; r < 4; ++r) {
+    const std::uint64_t moved = before[static_cast<std::size_t>(std::min(r + 1, 3))];
+    EXPECT_EQ(canvas.RowDrawingEpochs()[static_cast<std::size_t>(r)] == moved, wholeRows) << r;
   }
 }
 

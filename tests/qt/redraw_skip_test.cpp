@@ -18,6 +18,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace kalvoro {
 namespace {
@@ -53,7 +54,9 @@ class TwinHost : public HeadlessWindowHost {
     every.FillClient();
   }
   // The reference is given every row at every redraw, so the skipping canvas is too.
-  std::uint64_t DrawingEpoch() const override { return every.DrawingEpoch(); }
+  std::span<const std::uint64_t> RowDrawingEpochs() const override {
+    return every.RowDrawingEpochs();
+  }
   void SetBorderLines(const BorderLines& lines) override {
     HeadlessWindowHost::SetBorderLines(lines);
     every.SetBorderLines(lines);
@@ -90,6 +93,11 @@ void PrintTo(const Screen& screen, std::ostream* out) {
 // Digits and operators for statements, a letter or two for commands, and wide characters whose
 // glyphs spill over into the next cell.
 constexpr std::u16string_view kTyped = u"1+2*3-/^().=9ehxsinlc \u6F22\uFF37\u3042";
+// Glyphs whose ink leaves their cell: into the row below (g j p q y |, and brackets, the comma
+// and the underscore at 1.5), the row above (A with a ring), the cell to the left (a combining
+// arrow) and the next cells (wide characters), with enough of a statement to print results.
+constexpr std::u16string_view kSpilling =
+    u"gjpqy|gjpqy|sqr(16)+2,[_]; \u00C5\u20D0\u6F22\uFF37\u3042";
 
 void TypeText(Calculator& calc, std::u16string_view text) {
   for (const char16_t unit : text)
@@ -132,6 +140,10 @@ class RedrawSkipTest : public ::testing::TestWithParam<Screen> {
     Both([](Calculator& c) { c.Resize(); });
   }
 
+  // Random keys, a stream for each screen: `typed` gives the characters, `statement` a whole
+  // line now and then; the pictures are compared as the screen says.
+  void TypeRandomKeys(std::u16string_view typed, std::u16string_view statement);
+
   TwinHost host;
   NullDebugWindowHost debugHost;
   Calculator calc{host, debugHost};
@@ -140,7 +152,7 @@ class RedrawSkipTest : public ::testing::TestWithParam<Screen> {
   Calculator rowsCalc{rowsHost, rowsDebugHost};
 };
 
-TEST_P(RedrawSkipTest, KeyStreamsLeaveThePixelsOfDrawingEveryCell) {
+void RedrawSkipTest::TypeRandomKeys(std::u16string_view typed, std::u16string_view statement) {
   const Screen& screen = GetParam();
   std::mt19937 random(static_cast<unsigned>(screen.width * 7919 + screen.height));
   const auto pick = [&random](int n) {
@@ -152,7 +164,7 @@ TEST_P(RedrawSkipTest, KeyStreamsLeaveThePixelsOfDrawingEveryCell) {
     const int kind = pick(100);
     if (kind < 55) {
       const auto code = static_cast<std::int16_t>(
-          kTyped[static_cast<std::size_t>(pick(static_cast<int>(kTyped.size())))]);
+          typed[static_cast<std::size_t>(pick(static_cast<int>(typed.size())))]);
       Both([code](Calculator& c) { c.KeyPress(code); });
     } else if (kind < 68) {
       Both([](Calculator& c) { c.KeyPress(kBackspaceChar); });
@@ -168,7 +180,7 @@ TEST_P(RedrawSkipTest, KeyStreamsLeaveThePixelsOfDrawingEveryCell) {
       const auto code = static_cast<std::int16_t>(random());
       Both([code](Calculator& c) { c.KeyPress(code); });
     } else {
-      const std::u16string_view text = pick(4) == 0 ? u"cls\r" : u"12+34\r";
+      const std::u16string_view text = pick(4) == 0 ? u"cls\r" : statement;
       Both([text](Calculator& c) { TypeText(c, text); });
     }
     if (key % screen.compareEvery == 0 || key == screen.keys) {
@@ -178,6 +190,15 @@ TEST_P(RedrawSkipTest, KeyStreamsLeaveThePixelsOfDrawingEveryCell) {
   // The image alone as well, which also brings a scrolled image back to its first line.
   EXPECT_TRUE(Differences(host.Canvas().Image(), host.every.Image()).empty());
   EXPECT_TRUE(Differences(rowsHost.Canvas().Image(), host.every.Image()).empty());
+}
+
+TEST_P(RedrawSkipTest, KeyStreamsLeaveThePixelsOfDrawingEveryCell) {
+  TypeRandomKeys(kTyped, u"12+34\r");
+}
+
+// Cells left alone next to glyphs whose ink reaches them, rows skipped above and below them.
+TEST_P(RedrawSkipTest, SpillingGlyphsLeaveThePixelsOfDrawingEveryCell) {
+  TypeRandomKeys(kSpilling, u"sqr(16)\r");
 }
 
 TEST_P(RedrawSkipTest, ANewGridForgetsWhatWasDrawn) {
@@ -197,6 +218,44 @@ TEST_P(RedrawSkipTest, ANewGridForgetsWhatWasDrawn) {
       c.KeyPress(kBackspaceChar);
     });
     ASSERT_TRUE(SamePictures()) << size.width() << " x " << size.height();
+  }
+}
+
+// Ink over rows already drawn stays until something draws over it, as it does when every cell
+// is drawn: typed into the row above a drawn row, from below into a row a redraw passed, from a
+// wide glyph into the cell after it, from a combining mark into the cell before it.
+TEST_P(RedrawSkipTest, InkOverDrawnRowsStaysAsDrawingEveryCellLeavesIt) {
+  struct Step {
+    std::u16string_view typed;
+    std::int16_t keyDown = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Step up{u"", kKeyUp};
+  const Step left{u"", kKeyLeft};
+  const std::vector<Case> cases = {
+      {"descenders typed above drawn rows",
+       {{u"1111\r2222\r3333\r"}, up, up, {u"gyq|"}, {u"g"}, {u"\b"}, {u"\r"}}},
+      {"ink above its cell under a row that changes",
+       {{u"1111\r"}, {u"\u00C5\u00C5\u00C5"}, up, {u"9"}, {u"\b"}, {u"\r"}}},
+      {"a wide glyph's next cell typed over",
+       {{u"\u6F22\u6F22\u3042"}, left, left, {u"1"}, {u"\u6F22"}, {u"\b\b"}, {u"\r"}}},
+      {"a combining arrow over the cell before it", {{u"12\u20D034"}, left, {u"\b"}, {u"\r"}}},
+      {"descenders typed over themselves after a redraw wiped their ink",
+       {{u"gjpqx\b"}, left, left, left, left, {u"gjpq"}, {u"\r\r\r\r\r"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Both([](Calculator& calc) { TypeText(calc, u"cls\r"); });
+    for (const Step& step : c.steps) {
+      Both([&step](Calculator& calc) {
+        if (step.keyDown != 0) calc.KeyDown(step.keyDown);
+        TypeText(calc, step.typed);
+      });
+      ASSERT_TRUE(SamePictures());
+    }
   }
 }
 

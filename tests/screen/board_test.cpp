@@ -289,6 +289,21 @@ TEST(BoardTest, ARedrawDrawsOnlyWhatChanged) {
        },
        {"MoveRowsUp 5x4 by 1", "DrawCells 0,0 x5", "DrawCells 0,1 x5", "DrawCells 0,2 x5",
         "DrawCells 0,3 x5"}},
+      {"one row's drawing changed: that row alone",
+       four,
+       [](BoardFixture& f) {
+         f.host.ForgetRow(2);
+         f.drawing.RedrawBoard();
+       },
+       {"DrawCells 0,2 x5"}},
+      {"a row changed under a row whose drawing changed",
+       four,
+       [](BoardFixture& f) {
+         f.host.ForgetRow(0);
+         f.board.SetCell(7, u'x');
+         f.drawing.RedrawBoard();
+       },
+       {"DrawCells 0,0 x5", "DrawCells 2,1 x1"}},
       {"the image cleared", four,
        [](BoardFixture& f) {
          f.host.ClearImage();
@@ -309,6 +324,50 @@ TEST(BoardTest, ARedrawDrawsOnlyWhatChanged) {
     f.host.calls.clear();
     f.drawing.RedrawBoard();
     EXPECT_EQ(f.host.DrawingCalls(), std::vector<std::string>{});
+  }
+}
+
+// Drawing a row may spoil cells of rows the window draws later (a glyph's ink beyond its cell):
+// a redraw asks for each row's epoch when it comes to it, and a row whose epoch moved while it
+// was drawn gets the rest of its cells at once and all of them at the next redraw.
+TEST(BoardTest, ARowSpoiltWhileDrawnIsDrawnOn) {
+  struct Case {
+    const char* name;
+    int spoilt;  // the row the drawing of cell (1, 1) spoils
+    std::vector<std::string> drawing;
+    std::vector<std::string> next;
+  };
+  const std::vector<Case> cases = {
+      {"its own row: the rest of it now, all of it next time",
+       1,
+       {"DrawCells 1,1 x1", "DrawCells 2,1 x3"},
+       {"DrawCells 0,1 x5"}},
+      {"the row below, reached later in the same redraw",
+       2,
+       {"DrawCells 1,1 x1", "DrawCells 0,2 x5"},
+       {}},
+      {"the row above, already passed: drawn next time",
+       0,
+       {"DrawCells 1,1 x1"},
+       {"DrawCells 0,0 x5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardFixture f(5, 4);
+    f.host.drawingEpoch = 1;
+    f.SetBoardRows({u"row0¶", u"row1¶", u"row2¶", u"row3¶"});
+    f.drawing.RedrawBoard();
+    f.host.calls.clear();
+    f.board.SetCell(6, u'x');
+    f.host.onDrawCells = [&f, &c](CellPosition first, std::size_t) {
+      if (first == CellPosition{1, 1}) f.host.ForgetRow(c.spoilt);
+    };
+    f.drawing.RedrawBoard();
+    f.host.onDrawCells = nullptr;
+    EXPECT_EQ(f.host.DrawingCalls(), c.drawing);
+    f.host.calls.clear();
+    f.drawing.RedrawBoard();
+    EXPECT_EQ(f.host.DrawingCalls(), c.next);
   }
 }
 

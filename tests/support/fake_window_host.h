@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,7 @@ class FakeWindowHost : public WindowHost {
     int column = first.column;
     for (const std::int16_t code : codes)
       drawnCells.push_back(DrawnCell{column++, first.row, code});
+    if (onDrawCells) onDrawCells(first, codes.size());
   }
   void MoveRowsUp(GridSize grid, int rows) override {
     Log("MoveRowsUp " + std::to_string(grid.columns) + "x" + std::to_string(grid.rows) + " by " +
@@ -52,8 +54,21 @@ class FakeWindowHost : public WindowHost {
     ForgetKeptDrawing();
   }
   // Not logged: it is a question, and only hosts that keep their drawing are asked to answer it.
-  std::uint64_t DrawingEpoch() const override {
-    return drawingEpoch ? *drawingEpoch : CellCanvas::DrawingEpoch();
+  std::span<const std::uint64_t> RowDrawingEpochs() const override {
+    if (!drawingEpoch) return {};
+    rowEpochs.assign(kKeptRows, *drawingEpoch);
+    for (const auto& [row, times] : rowForgets) {
+      if (static_cast<std::size_t>(row) < kKeptRows)
+        rowEpochs[static_cast<std::size_t>(row)] += times;
+    }
+    return rowEpochs;
+  }
+  // One row's drawing is no longer what was drawn, as a glyph's ink over it makes it; at once
+  // in the epochs handed out.
+  void ForgetRow(int row) {
+    ++rowForgets[row];
+    if (static_cast<std::size_t>(row) < rowEpochs.size())
+      ++rowEpochs[static_cast<std::size_t>(row)];
   }
 
   // WindowOverlays
@@ -188,8 +203,13 @@ class FakeWindowHost : public WindowHost {
   WindowState state = WindowState::Normal;
   CellGeometry cellGeometry;
   std::vector<DrawnCell> drawnCells;
-  // Set, the fake keeps its drawing until the value changes; unset, it keeps nothing.
+  // Set, the fake keeps its drawing until the value changes, for every row, or one row's count
+  // in `rowForgets` does; unset, it keeps nothing.
   std::optional<std::uint64_t> drawingEpoch;
+  std::map<int, std::uint64_t> rowForgets;  // rows below kKeptRows
+  static constexpr std::size_t kKeptRows = 64;
+  // Called after each DrawCells with its first cell and count, to forget what a drawing spoils.
+  std::function<void(CellPosition, std::size_t)> onDrawCells;
   int imageClears = 0;
   BorderLines borderLines;
   int cursorWidth = 0;
@@ -210,6 +230,7 @@ class FakeWindowHost : public WindowHost {
 
  private:
   void Log(std::string call) const { calls.push_back(std::move(call)); }
+  mutable std::vector<std::uint64_t> rowEpochs;
   // A cleared image or a new cell geometry leaves no cell as it was drawn.
   void ForgetKeptDrawing() {
     if (drawingEpoch) ++*drawingEpoch;

@@ -65,9 +65,9 @@ class ClientCanvas {
   // compared with.
   void SetDrawEveryCell(bool every);
   void MoveRowsUp(GridSize grid, int rows);
-  // As CellCanvas describes: counts what made cells' pixels unknown, and changes at every call
-  // while every cell is drawn.
-  std::uint64_t DrawingEpoch() const;
+  // As CellCanvas describes: a row's moves on whatever made the pixels of one of its cells
+  // unknown. None while every cell is drawn.
+  std::span<const std::uint64_t> RowDrawingEpochs() const;
 
   // --- Drawing into the image, in client pixels. Boxes always come out black. ---
   void FillBox(int left, int top, int width, int height);

@@ -60,7 +60,9 @@ class HeadlessWindowHost : public WindowHost {
   }
   void MoveRowsUp(GridSize grid, int rows) override { canvas_.MoveRowsUp(grid, rows); }
   void ClearImage() override { canvas_.FillClient(); }
-  std::uint64_t DrawingEpoch() const override { return canvas_.DrawingEpoch(); }
+  std::span<const std::uint64_t> RowDrawingEpochs() const override {
+    return canvas_.RowDrawingEpochs();
+  }
   void SetBorderLines(const BorderLines& lines) override { canvas_.SetBorderLines(lines); }
   void SetCursorBlockSize(int width, int height) override;
   void MoveCursorBlock(int left, int top) override { canvas_.MoveCursorBlock(left, top); }

@@ -110,7 +110,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void DrawCells(CellPosition first, std::span<const std::int16_t> codes) override;
   void MoveRowsUp(GridSize grid, int rows) override;
   void ClearImage() override;
-  std::uint64_t DrawingEpoch() const override;
+  std::span<const std::uint64_t> RowDrawingEpochs() const override;
   void SetBorderLines(const BorderLines& lines) override;
   void SetCursorBlockSize(int width, int height) override;
   void MoveCursorBlock(int left, int top) override;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -34,8 +34,8 @@ class modBoard {
   // Draws one cell, then shows the cursor index in the debug window's label.
   void DrawCell(int index);
   // Brings the window's picture to the board's cells, a row at a time: every row, or only the
-  // rows that changed since the last redraw when the window still holds that redraw's drawing
-  // (see CellCanvas::DrawingEpoch). The label is written once for each cell, drawn or not, as
+  // rows that changed since the last redraw or whose drawing the window no longer holds (see
+  // CellCanvas::RowDrawingEpochs). The label is written once for each cell, drawn or not, as
   // DrawCell does.
   void RedrawBoard();
 
@@ -44,19 +44,21 @@ class modBoard {
   CellCanvas& window_;
   watch& debug_;
   modCursor& cursor_;
-  // What the window shows of one row: the row's revision when it was drawn and its codes then.
-  struct DrawnRow {
-    std::uint64_t revision = 0;
-    std::vector<std::int16_t> codes;
-  };
   void DrawRun(int index, int count);
-  void DrawRow(int row, DrawnRow& drawn, bool kept);
+  void DrawRow(int row, std::size_t at, bool kept, std::span<const std::uint64_t> epochs);
 
-  // What the window shows, row by row, with the epoch of the window's drawing it holds for;
-  // nothing until a redraw left the drawing intact. Cells drawn between redraws update the codes
-  // but not the row's revision, so the next redraw still compares that row.
-  std::vector<DrawnRow> drawnRows_;
-  std::optional<std::uint64_t> drawnEpoch_;
+  // What the window shows, row by row in rings from `drawnTop_` that turn at a scroll: each
+  // row's revision when it was drawn, the window's epoch of the row's drawing it holds for (0
+  // for none), and its codes then. Cells drawn between redraws update the codes but not the
+  // row's revision, so the next redraw still compares that row.
+  std::size_t Ring(std::size_t row) const {
+    const std::size_t at = drawnTop_ + row;
+    return at < drawnCodes_.size() ? at : at - drawnCodes_.size();
+  }
+  std::vector<std::uint64_t> drawnRevisions_;
+  std::vector<std::uint64_t> drawnEpochs_;
+  std::vector<std::vector<std::int16_t>> drawnCodes_;
+  std::size_t drawnTop_ = 0;
 };
 
 }  // namespace kalvoro

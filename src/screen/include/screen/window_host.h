@@ -76,17 +76,21 @@ class CellCanvas {
   // Makes the whole image black, beyond the grid too.
   virtual void ClearImage() = 0;
 
-  // Changes whenever any cell's pixels may no longer be the drawing of what was last drawn
-  // there: the image cleared, resized or given a new cell geometry, any other drawing over a
-  // cell (a glyph's ink beyond its own cell included), or a move that did not carry whole rows
-  // (rows of uneven height in device pixels, a grid larger than the image). While it stays the
-  // same, a cell moved by MoveRowsUp shows what was drawn in the cell `rows` below it, and each
-  // of the bottom `rows` rows what it showed. A host that keeps no drawing, or that wants every
-  // cell drawn each time, returns a new value at every call, as this one does.
-  virtual std::uint64_t DrawingEpoch() const { return ++unkeptEpoch_; }
-
- private:
-  mutable std::uint64_t unkeptEpoch_ = 0;
+  // One value for each row the window keeps, from the top, never 0, that changes whenever any
+  // cell of the row may no longer show the drawing of what was last drawn there alone: the
+  // image cleared, resized or given a new cell geometry, any other drawing over one of its
+  // cells (ink of a glyph in another cell included), a cell whose own ink reaches above or left
+  // of it, or a move that did not carry whole rows (rows of uneven height in device pixels, a
+  // grid larger than the image). A glyph whose ink leaves its cell only rightwards or downwards
+  // still counts as its cell's drawing, and the cells its ink reached change their rows'
+  // values: drawn again later in the same order, their boxes wipe that ink, as they do when
+  // every cell is drawn. The values move with their rows in MoveRowsUp, and each of the bottom
+  // `rows` rows keeps its own. While a row's value stays the same, each of its cells shows the
+  // drawing of its last code and nothing else. The values read on as cells are drawn; the span
+  // holds until the next call other than DrawCells. Rows beyond it are kept by nothing and are
+  // always drawn, as every row is by a host that keeps no drawing or wants every cell drawn
+  // each time, which returns none, as this one does.
+  virtual std::span<const std::uint64_t> RowDrawingEpochs() const { return {}; }
 };
 
 // --- Drawing: the elements above the image, never drawn into it. ---
