@@ -219,6 +219,7 @@ struct ClientCanvas::State {
   bool cursorVisible = true;
   std::vector<QRect> selection;
   std::function<void(const QRect&)> listener;
+  std::function<void(const QRect&, int)> moveListener;
 };
 
 // The image covers the cells the calculator's grid can hold at this client size, never the
@@ -837,7 +838,11 @@ void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   s.MoveDrawnUp(width / s.cell.width, bottom / rowHeight, rows);
   if (s.uniformRows && width == s.gridWidth && bottom == s.gridHeight) {
     s.TurnRing(s.Device(shift));
-    s.ChangedInside(0, 0, width, bottom - shift);
+    if (s.moveListener) {
+      s.moveListener(QRect(0, 0, width, bottom), shift);
+    } else {
+      s.ChangedInside(0, 0, width, bottom - shift);
+    }
     return;
   }
   const auto bytes = static_cast<std::size_t>(s.Device(width));
@@ -975,6 +980,10 @@ const std::vector<QRect>& ClientCanvas::SelectionBlocks() const {
 
 void ClientCanvas::SetChangeListener(std::function<void(const QRect&)> listener) {
   state_->listener = std::move(listener);
+}
+
+void ClientCanvas::SetMoveListener(std::function<void(const QRect&, int)> listener) {
+  state_->moveListener = std::move(listener);
 }
 
 // Reading the image writes a held box first; the image then is what was drawn, so these stay
