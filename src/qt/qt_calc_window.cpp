@@ -456,6 +456,13 @@ void QtCalcWindow::FlushRepaint() {
   QRegion region;
   for (const QRect& rect : pendingRepaint_)
     region += rect;
+  // Qt repaints what the move leaves behind at the bottom of its own accord; asked for here as
+  // well, the request says all that is painted.
+  const QRect& area = lastMove_.area;
+  if (lastMove_.shift != 0)
+    region +=
+        QRect(area.x(), area.y() + area.height() - lastMove_.shift, area.width(), lastMove_.shift) &
+        area;
   pendingRepaint_.clear();
   lastRepaintRequest_ = region;
   update(region);

@@ -314,8 +314,8 @@ TEST_F(QtCalcWindowTest, EditingKeysRepaintOnlyTheCellsTheyChange) {
 }
 
 // Once the screen is full, Enter scrolls: the window moves the grid's pixels up a row and
-// repaints only what the move does not bring: of the new bottom row what changed, and the cursor
-// block where it is and where its moved pixels went.
+// repaints only what the move does not bring: the row it leaves behind at the bottom, and the
+// cursor block where it is and where its moved pixels went.
 TEST_F(QtCalcWindowTest, AScrollMovesTheGridAndRepaintsOnlyTheChangedCells) {
   ShowAndSettle();
   for (int i = 0; i < 20; ++i)
@@ -329,11 +329,11 @@ TEST_F(QtCalcWindowTest, AScrollMovesTheGridAndRepaintsOnlyTheChangedCells) {
   EXPECT_EQ(window.LastMove().area, grid);
   EXPECT_EQ(window.LastMove().shift, 14);
   const QRect newCursor = window.Canvas().CursorBlockRect();
+  const QRect bottomRow(0, 168, 176, 14);
   const QRegion requested = window.LastRepaintRequest();
-  EXPECT_FALSE(requested.isEmpty());
-  // The bottom row showed " 1": its "1" and the cursor's cells, moved and not.
-  EXPECT_TRUE((requested - QRect(8, 168, 8, 14) - oldCursor - oldCursor.translated(0, -14) -
-               newCursor - newCursor.translated(0, -14))
+  EXPECT_TRUE((QRegion(bottomRow) - requested).isEmpty());
+  EXPECT_TRUE((requested - bottomRow - oldCursor.translated(0, -14) - newCursor -
+               newCursor.translated(0, -14))
                   .isEmpty());
 }
 
