@@ -385,11 +385,11 @@ void QtCalcWindow::Repaint(const QRect& rect) {
 }
 
 void QtCalcWindow::RowsMoved(const QRect& area, int shift) {
-  const bool continues = pendingMove_.shift == 0 || pendingMove_.area == area;
-  if (!continues || !MovesWholeDevicePixels(area, shift)) {
-    // Moved as a repaint: an earlier move of another area goes first.
-    if (!continues) FlushRepaint();
-    Repaint(area);
+  // Moves of one area add up; an earlier move of another area goes first.
+  if (pendingMove_.shift != 0 && pendingMove_.area != area) FlushRepaint();
+  if (!MovesWholeDevicePixels(area, shift)) {
+    // What moved is repainted, as any change; the bottom keeps what it showed.
+    Repaint(QRect(area.x(), area.y(), area.width(), area.height() - shift));
     return;
   }
   // What was changed but not yet painted, overlays included, moves up with the pixels that show
