@@ -126,9 +126,17 @@ void RepaintRequests() {
   const auto report = [&](const char* what, int key, const QString& text) {
     window.GetCalculator().WindowForTesting().SetTimerEnabled(false);  // no blink in between
     SendKey(window, key, text);
-    const long long pixels = Pixels(window.LastRepaintRequest());
-    std::printf("%-34s %9lld pixels of %lld in the grid: %.5f of it\n", what, pixels, grid,
-                static_cast<double>(pixels) / static_cast<double>(grid));
+    const auto print = [&](const char* line, long long pixels) {
+      std::printf("%-34s %9lld pixels of %lld in the grid: %.5f of it\n", line, pixels, grid,
+                  static_cast<double>(pixels) / static_cast<double>(grid));
+    };
+    print(what, Pixels(window.LastRepaintRequest()));
+    // A scroll moves the pixels that stay on the screen rather than repainting them.
+    const kalvoro::QtCalcWindow::RowMove& move = window.LastMove();
+    if (move.shift != 0) {
+      print("  moved, not repainted", static_cast<long long>(move.area.width()) *
+                                          std::max(move.area.height() - move.shift, 0));
+    }
   };
   report("repaint: a typed character", Qt::Key_4, QStringLiteral("4"));
   report("repaint: Backspace", Qt::Key_Backspace, QStringLiteral("\b"));

@@ -237,6 +237,7 @@ struct ClientCanvas::State {
   bool cursorVisible = true;
   std::vector<QRect> selection;
   std::function<void(const QRect&)> listener;
+  std::function<void(const QRect&, int)> moveListener;
 };
 
 // The image covers the cells the calculator's grid can hold at this client size, never the
@@ -920,7 +921,11 @@ void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   s.WriteHeldBox();
   if (s.uniformRows && width == s.gridWidth && bottom == s.gridHeight) {
     s.TurnRing(rows);
-    s.ChangedInside(0, 0, width, bottom - shift);
+    if (s.moveListener) {
+      s.moveListener(QRect(0, 0, width, bottom), shift);
+    } else {
+      s.ChangedInside(0, 0, width, bottom - shift);
+    }
     return;
   }
   s.MoveDrawnUp(width / s.cell.width, bottom / rowHeight, rows);
@@ -1059,6 +1064,10 @@ const std::vector<QRect>& ClientCanvas::SelectionBlocks() const {
 
 void ClientCanvas::SetChangeListener(std::function<void(const QRect&)> listener) {
   state_->listener = std::move(listener);
+}
+
+void ClientCanvas::SetMoveListener(std::function<void(const QRect&, int)> listener) {
+  state_->moveListener = std::move(listener);
 }
 
 // Reading the image writes a held box first; the image then is what was drawn, so these stay

@@ -41,6 +41,13 @@ STEPS = [
     ("menu", "r"), ("clipboard", "6170"), check("the selection kept while copying"),
     ("middle", "2*3\n4+5\n"), check("two lines pasted by a middle click"),
     ("menupaste", "7-1\r\n8/2"), check("two lines pasted through the menu"),
+    # A paste's slice scrolls many times in one event: the moves are one move of the pixels,
+    # which the rows drawn between them move with. Three statements move fewer rows than the
+    # grid has, so the pixels do move.
+    ("triple", 1), check("a row selected before a paste that scrolls"),
+    ("middle", "1*1\n2*2\n3*3\n"), check("three pasted statements scrolled in one move"),
+    ("middle", "".join(f"{n}*{n}\n" for n in range(4, 14))),
+    check("ten pasted statements, more rows than the grid"),
     rw.key("Return"), rw.typed("exit"), rw.key("Return"),
 ]
 

@@ -111,6 +111,10 @@ STEPS = [
     typed("setb"), key("Return"), typed("5"), key("Return"), check("5 in binary"),
     typed("seto"), key("Return"), typed("8"), key("Return"), check("8 in octal"),
     typed("setd"), key("Return"), typed("ab*6"), key("Return"), check("ab*6 back in decimal"),
+    # Each statement scrolls the full screen twice: the window moves its pixels, overlays and
+    # the result rows included, rather than painting them again.
+    *[step for n in range(1, 13) for step in (typed(f"{n}*{n}"), key("Return"))],
+    check("twelve statements scrolled one after another"),
     typed("1234"), key("Left"), key("Left"), key("BackSpace"), check("Backspace inside a line"),
     key("Insert"), typed("9"), check("Insert, then a character in the blank"),
     key("Right"), key("Delete"), check("Delete inside a line"),

@@ -80,6 +80,19 @@ class QtCalcWindowTest : public ::testing::Test {
   QtCalcWindow window{settings};
 };
 
+// Where the window's pixels, as Qt's backing store holds them, differ from the canvas's picture:
+// nowhere, an empty text.
+std::string ShownDifferences(const QtCalcWindow& window) {
+  const QImage shown =
+      window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage picture = window.Canvas().Picture().convertToFormat(QImage::Format_RGB32);
+  if (shown.size() != picture.size()) return "another size";
+  const std::vector<QPoint> differences = Differences(shown, picture);
+  if (differences.empty()) return "";
+  return std::to_string(differences.size()) + " pixels, the first at " +
+         std::to_string(differences[0].x()) + "," + std::to_string(differences[0].y());
+}
+
 // A settings file as a save writes it, with the given geometry and the first run's variables.
 std::string SettingsText(const WindowGeometry& geometry, Radix radixMode = Radix::Decimal) {
   std::ostringstream out;
@@ -300,9 +313,10 @@ TEST_F(QtCalcWindowTest, EditingKeysRepaintOnlyTheCellsTheyChange) {
   }
 }
 
-// Once the screen is full, Enter scrolls: the rows that moved are repainted, and of the new
-// bottom row only what changed.
-TEST_F(QtCalcWindowTest, AScrollRepaintsTheMovedRowsAndTheChangedCells) {
+// Once the screen is full, Enter scrolls: the window moves the grid's pixels up a row and
+// repaints only what the move does not bring: the row it leaves behind at the bottom, and the
+// cursor block where it is and where its moved pixels went.
+TEST_F(QtCalcWindowTest, AScrollMovesTheGridAndRepaintsOnlyTheChangedCells) {
   ShowAndSettle();
   for (int i = 0; i < 20; ++i)
     Type(QStringLiteral("1\r"));
@@ -311,13 +325,98 @@ TEST_F(QtCalcWindowTest, AScrollRepaintsTheMovedRowsAndTheChangedCells) {
   const QRect oldCursor = window.Canvas().CursorBlockRect();
   Type(QStringLiteral("\r"));
   Settle();
+  const QRect grid(0, 0, 176, 182);
+  EXPECT_EQ(window.LastMove().area, grid);
+  EXPECT_EQ(window.LastMove().shift, 14);
+  const QRect newCursor = window.Canvas().CursorBlockRect();
+  const QRect bottomRow(0, 168, 176, 14);
   const QRegion requested = window.LastRepaintRequest();
-  const QRect moved(0, 0, 176, 168);
-  EXPECT_TRUE((QRegion(moved) - requested).isEmpty());
-  // The bottom row showed " 1": its "1" and the cursor's cells.
-  EXPECT_TRUE(
-      (requested - moved - QRect(8, 168, 8, 14) - oldCursor - window.Canvas().CursorBlockRect())
-          .isEmpty());
+  EXPECT_TRUE((QRegion(bottomRow) - requested).isEmpty());
+  EXPECT_TRUE((requested - bottomRow - oldCursor.translated(0, -14) - newCursor -
+               newCursor.translated(0, -14))
+                  .isEmpty());
+}
+
+// What the window shows after moves is what the canvas paints, pixel for pixel: the cursor
+// block in either phase, a selection shown while Enter scrolls, the border lines beside a
+// margin, and many moves in one event, which are one move.
+TEST_F(QtCalcWindowTest, ScrolledPixelsAreTheCanvasPicture) {
+  struct Case {
+    const char* name;
+    QSize client;
+    bool cursorShown;
+    bool selectResult;  // the last result row selected before the Enter
+    QString keys;
+    QString pasted;  // typed as one paste, slice by slice, after the keys
+  };
+  const Case cases[] = {
+      {"Enter on a full screen", {176, 182}, true, false, QStringLiteral("1\r2\r3\r"), {}},
+      {"the cursor block hidden", {176, 182}, false, false, QStringLiteral("4+5\r"), {}},
+      {"a selection shown", {176, 182}, true, true, QStringLiteral("\r"), {}},
+      {"margins and their border lines", {181, 187}, true, true, QStringLiteral("6*7\r"), {}},
+      {"a paste of many lines",
+       {181, 187},
+       true,
+       true,
+       {},
+       QStringLiteral("1\n2\n3\n4\n5\n6\n7\n")},
+  };
+  ShowAndSettle();
+  bool moved = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.resize(c.client);
+    Settle();
+    for (int i = 0; i < 8; ++i)
+      Type(QStringLiteral("12+34\r"));
+    Settle();
+    if (View().CursorVisible() != c.cursorShown) Calc().TimerTick();
+    Calc().WindowForTesting().SetTimerEnabled(false);
+    if (c.selectResult) {
+      const int columns = View().Columns();
+      const int row = View().Locate() / columns - 1;
+      Calc().Select(CellRange{row * columns, row * columns + columns - 1});
+    }
+    Settle();
+    for (int round = 0; round < 3; ++round) {
+      Type(c.keys);
+      if (!c.pasted.isEmpty()) window.Paste(c.pasted);
+      for (int i = 0; i < 200 && window.Pasting(); ++i)
+        Settle();
+      Settle();
+      moved = moved || window.LastMove().shift != 0;
+      ASSERT_EQ(ShownDifferences(window), "");
+    }
+  }
+  EXPECT_TRUE(moved);
+}
+
+// The overlays stay where they are while the rows under them move, whatever the calculator does
+// with them meanwhile: a cursor block and a selection left in place, border lines across the
+// grid.
+TEST_F(QtCalcWindowTest, OverlaysStayWhileTheRowsUnderThemMove) {
+  ShowAndSettle();
+  for (int i = 0; i < 8; ++i)
+    Type(QStringLiteral("12+34\r"));
+  Settle();
+  Calc().WindowForTesting().SetTimerEnabled(false);
+  WindowHost& host = window;
+  host.SetCursorBlockVisible(true);
+  host.MoveCursorBlock(40, 70);
+  const PixelRect blocks[] = {{8, 28, 48, 14}, {0, 42, 24, 14}};
+  host.SetSelectionBlocks(blocks);
+  host.SetBorderLines({{100, 0, 100, 181}, {0, 120, 175, 120}});
+  Settle();
+  ASSERT_EQ(ShownDifferences(window), "");
+  const GridSize grid{View().Columns(), View().Rows()};
+  for (const int moves : {1, 2, 5}) {
+    SCOPED_TRACE(moves);
+    for (int i = 0; i < moves; ++i)
+      host.MoveRowsUp(grid, 1);
+    Settle();
+    EXPECT_EQ(window.LastMove().shift, 14 * moves);
+    EXPECT_EQ(ShownDifferences(window), "");
+  }
 }
 
 TEST_F(QtCalcWindowTest, KeysReachTheCalculator) {

@@ -92,6 +92,10 @@ class ClientCanvas {
   // just that part: a cell drawn, the moved rows, a cursor block's old and new place. An
   // overlay added later reports its old and new extent the same way.
   void SetChangeListener(std::function<void(const QRect&)> listener);
+  // Called in place of the change listener when rows move up whole device lines over the whole
+  // image: the client rectangle moved and by how many client pixels, so a window can move the
+  // pixels it shows the same way. The last `shift` pixels of it keep what they showed.
+  void SetMoveListener(std::function<void(const QRect& area, int shift)> listener);
 
   // The image alone, without the elements above it: the cells from the top-left, in device
   // pixels, one grey byte each.

@@ -55,6 +55,13 @@ class QtCalcWindow : public QWidget, public WindowHost {
   bool ExitRequested() const { return exitRequested_; }
   // The part of the client the window last asked Qt to repaint.
   const QRegion& LastRepaintRequest() const { return lastRepaintRequest_; }
+  // Pixels the window moves up inside `area` rather than painting them again.
+  struct RowMove {
+    QRect area;
+    int shift = 0;
+  };
+  // What the window moved along with its last repaint request: nothing when shift is 0.
+  const RowMove& LastMove() const { return lastMove_; }
   bool CursorBlockVisible() const { return canvas_.CursorBlockVisible(); }
   // Whether Timer1 is running; it stops when the program ends.
   bool TimerEnabled() const { return timer1_.isActive(); }
@@ -140,6 +147,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void contextMenuEvent(QContextMenuEvent* event) override;
   // Tab is a character here, not a move to another control.
   bool focusNextPrevChild(bool next) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -179,6 +187,14 @@ class QtCalcWindow : public QWidget, public WindowHost {
   int Pixels(int twips) const;
   int Twips(int pixels) const;
   void Repaint(const QRect& rect);
+  // The canvas moved the pixels of `area` up by `shift`: the window's own pixels move the same
+  // way when the move is exact on the device, else the area is repainted.
+  void RowsMoved(const QRect& area, int shift);
+  bool MovesWholeDevicePixels(const QRect& area, int shift) const;
+  // What the overlays over `area` cover: they stay where they are while the pixels under them
+  // move.
+  void RepaintOverlays(const QRect& area);
+  void QueueFlush();
   void FlushRepaint();
   // Every write of the settings file comes here, whoever asked for it.
   void SettingsWritten(const SettingsWriteResult& result);
@@ -244,9 +260,14 @@ class QtCalcWindow : public QWidget, public WindowHost {
   QString preedit_;
   bool committing_ = false;
   bool exitRequested_ = false;
-  // Changed parts of the client waiting for one repaint request.
+  // Changed parts of the client waiting for one repaint request, and the move that goes before
+  // it: the moves of one event are one move.
   std::vector<QRect> pendingRepaint_;
+  RowMove pendingMove_;
+  bool flushQueued_ = false;
   QRegion lastRepaintRequest_;
+  RowMove lastMove_;
+  std::optional<BorderLines> borderLines_;
   // The keys of a paste, and those typed while it goes on, in order.
   std::deque<PendingKey> pendingKeys_;
   QTimer pasteTimer_;
