@@ -31,28 +31,39 @@ constexpr std::int32_t kNotDrawn = 0x10000;
 constexpr std::int32_t kInkBeyond = 0x20000;
 
 // A run of cells side by side, `Width` bytes each, over `rows` lines that follow one another
-// in the buffer from `first`. Two cells a store, down the rows: writing is what a redraw costs,
-// and the wider store halves it; each tile is read once, in order, and no line is looked up.
+// in the buffer from `first`. Four cells a pass down the rows, two cells a store: writing is
+// what a redraw costs, and the wider store halves it; each tile is read once, in order, and no
+// line is looked up.
 template <int Width>
 void StampPairs(uchar* first, qsizetype stride, const std::uint8_t* const* tiles, std::size_t count,
                 int rows) {
-  constexpr auto kPair = static_cast<std::size_t>(2 * Width);
+  constexpr auto kCell = static_cast<std::size_t>(Width);
   std::size_t i = 0;
-  for (; i + 1 < count; i += 2, first += kPair) {
+  for (; i + 3 < count; i += 4, first += 4 * kCell) {
     const std::uint8_t* a = tiles[i];
     const std::uint8_t* b = tiles[i + 1];
+    const std::uint8_t* c = tiles[i + 2];
+    const std::uint8_t* d = tiles[i + 3];
     uchar* line = first;
-    for (int r = 0; r < rows; ++r, line += stride, a += Width, b += Width) {
-      std::array<std::uint8_t, kPair> pair;
-      std::memcpy(pair.data(), a, Width);
-      std::memcpy(pair.data() + Width, b, Width);
-      std::memcpy(line, pair.data(), kPair);
+    for (int r = 0; r < rows; ++r, line += stride, a += Width, b += Width, c += Width, d += Width) {
+      std::array<std::uint8_t, 4 * kCell> quad;
+      std::memcpy(quad.data(), a, kCell);
+      std::memcpy(quad.data() + kCell, b, kCell);
+      std::memcpy(quad.data() + 2 * kCell, c, kCell);
+      std::memcpy(quad.data() + 3 * kCell, d, kCell);
+      std::memcpy(line, quad.data(), 4 * kCell);
+#if defined(__GNUC__)
+      // The column pass touches each line's next cache lines long after this one: asking for
+      // them now keeps the stores from waiting on them.
+      __builtin_prefetch(line + 128, 1);
+#endif
     }
   }
-  if (i < count) {
+  for (; i < count; ++i, first += kCell) {
     const std::uint8_t* a = tiles[i];
-    for (int r = 0; r < rows; ++r, first += stride, a += Width)
-      std::memcpy(first, a, Width);
+    uchar* line = first;
+    for (int r = 0; r < rows; ++r, line += stride, a += Width)
+      std::memcpy(line, a, kCell);
   }
 }
 
@@ -204,8 +215,10 @@ struct ClientCanvas::State {
   int drawnTop = 0;  // the record's rows are a ring, turned with the image's
   // The cells of a run DrawCells has not yet written: side by side from device x `stampX`,
   // with boxes of one width and the same glyph offset, so that a glyph's tile is the same for
-  // each of them. A blank's tile is a black box.
+  // each of them. A blank's tile is a black box. The first `stampCount` entries are the run;
+  // DrawCells makes room for all its cells first, so adding one is a plain store.
   std::vector<const std::uint8_t*> stamps;
+  std::size_t stampCount = 0;
   int stampX = 0;
   int stampWidth = 0;
   int stampTextX = 0;
@@ -539,8 +552,8 @@ ClientCanvas::State::Stamped ClientCanvas::State::StampCell(int x, int y, int de
   } else {
     const int boxWidth = Device(x + cell.width) - x0;
     const int textX = Device(x + cell.textOffsetX) - x0;
-    if (!stamps.empty() && (boxWidth != stampWidth || textX != stampTextX ||
-                            x0 != stampX + static_cast<int>(stamps.size()) * stampWidth)) {
+    if (stampCount != 0 && (boxWidth != stampWidth || textX != stampTextX ||
+                            x0 != stampX + static_cast<int>(stampCount) * stampWidth)) {
       WriteStamps(deviceY, boxHeight);
     }
     fit = Stamped::Alone;
@@ -568,18 +581,18 @@ ClientCanvas::State::Stamped ClientCanvas::State::StampCell(int x, int y, int de
       DrawGlyphs(x + cell.textOffsetX, y + cell.textOffsetY, std::u16string(1, unit));
     }
   }
-  if (stamps.empty()) stampX = x0;
-  stamps.push_back(tile);
+  if (stampCount == 0) stampX = x0;
+  stamps[stampCount++] = tile;
   return fit;
 }
 
 // Writes the run waiting in `stamps` into the band of lines from `deviceY`. Any other order of
 // the cells' writes gives the same pixels, as their boxes do not overlap.
 void ClientCanvas::State::WriteStamps(int deviceY, int boxHeight) {
-  if (stamps.empty()) return;
+  if (stampCount == 0) return;
   uchar* bits = image.bits();
   const std::uint8_t* const* tiles = stamps.data();
-  const std::size_t count = stamps.size();
+  const std::size_t count = stampCount;
   uchar* first = Line(bits, deviceY) + stampX;
   // Rows of whole device lines never straddle the ring's wrap; cells of another geometry may.
   const bool straight =
@@ -595,7 +608,7 @@ void ClientCanvas::State::WriteStamps(int deviceY, int boxHeight) {
         std::memcpy(line, tiles[i] + offset, width);
     }
   }
-  stamps.clear();
+  stampCount = 0;
 }
 
 void ClientCanvas::State::DrawGlyphs(int x, int y, const std::u16string& text) {
@@ -826,7 +839,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   const int scale = s.wholeScale;
   const int columns = s.drawnColumns;
   const bool every = s.drawEveryCell;
-  s.stamps.reserve(codes.size());
+  if (s.stamps.size() < codes.size()) s.stamps.resize(codes.size());
   // The cells drawn one after another since the last reported, in client pixels.
   int changedFrom = x;
   int changedTo = x;
@@ -834,9 +847,15 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
     s.ChangedInside(changedFrom, y, changedTo, y + cell.height);
     changedFrom = changedTo = x;
   };
-  for (const std::int16_t code : codes) {
+  const auto unitOf = [](std::int16_t code) {
     // The marker shows as a blank: neither has a pixel of ink, and the box stays black.
-    const char16_t unit = code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
+    return code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
+  };
+  const auto ready = [fits](char16_t unit) {
+    return fits && unit < State::CellTiles::kUnits && fits[unit] == State::Stamped::Alone;
+  };
+  for (std::size_t i = 0; i < codes.size();) {
+    const char16_t unit = unitOf(codes[i]);
     std::int32_t* known = drawn && column >= 0 && column < columns ? drawn + column : nullptr;
     if (known && *known == unit && !every) {
       s.WriteStamps(deviceY, boxHeight);
@@ -844,16 +863,29 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
       x += cell.width;
       changedFrom = changedTo = x;
       ++column;
+      ++i;
       continue;
     }
-    if (known && fits && unit < State::CellTiles::kUnits && fits[unit] == State::Stamped::Alone) {
-      // The common cell, inline: its tile is ready and fits its box.
-      if (s.stamps.empty()) s.stampX = x * scale;
-      s.stamps.push_back(unitTiles + unit * tileSize);
-      *known = unit;
-      changedTo = x + cell.width;
-      x += cell.width;
-      ++column;
+    if (known && ready(unit)) {
+      // The common cells, in a tight loop: changed, their tiles ready and fitting their boxes.
+      if (s.stampCount == 0) s.stampX = x * scale;
+      const std::uint8_t** out = s.stamps.data() + s.stampCount;
+      const std::size_t end =
+          i + std::min(codes.size() - i, static_cast<std::size_t>(columns - column));
+      std::size_t j = i;
+      char16_t next = unit;
+      do {
+        *out++ = unitTiles + next * tileSize;
+        *known++ = next;
+        if (++j == end) break;
+        next = unitOf(codes[j]);
+      } while (ready(next) && (every || *known != next));
+      const auto taken = static_cast<int>(j - i);
+      s.stampCount += j - i;
+      x += taken * cell.width;
+      changedTo = x;
+      column += taken;
+      i = j;
       continue;
     }
     if (known) {
@@ -870,6 +902,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
         changedTo = x + cell.width;
         x += cell.width;
         ++column;
+        ++i;
         continue;
       }
     }
@@ -898,6 +931,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
     x += cell.width;
     changedFrom = changedTo = x;
     ++column;
+    ++i;
   }
   s.WriteStamps(deviceY, boxHeight);
   reportChanged();
