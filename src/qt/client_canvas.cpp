@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qt/glyph_cache.h"
+#include "qt/tile_stamp.h"
 #include "screen/board_grid.h"
 #include "screen/calc_window.h"
 
@@ -29,43 +30,11 @@ constexpr std::int32_t kNotDrawn = 0x10000;
 // or below it. Its row's drawing stays known, but the cell is drawn whenever asked, since that
 // ink falls on cells a caller may not draw again.
 constexpr std::int32_t kInkBeyond = 0x20000;
-
-// A run of cells side by side, `Width` bytes each, over `rows` lines that follow one another
-// in the buffer from `first`. Four cells a pass down the rows, two cells a store: writing is
-// what a redraw costs, and the wider store halves it; each tile is read once, in order, and no
-// line is looked up.
-template <int Width>
-void StampPairs(uchar* first, qsizetype stride, const std::uint8_t* const* tiles, std::size_t count,
-                int rows) {
-  constexpr auto kCell = static_cast<std::size_t>(Width);
-  std::size_t i = 0;
-  for (; i + 3 < count; i += 4, first += 4 * kCell) {
-    const std::uint8_t* a = tiles[i];
-    const std::uint8_t* b = tiles[i + 1];
-    const std::uint8_t* c = tiles[i + 2];
-    const std::uint8_t* d = tiles[i + 3];
-    uchar* line = first;
-    for (int r = 0; r < rows; ++r, line += stride, a += Width, b += Width, c += Width, d += Width) {
-      std::array<std::uint8_t, 4 * kCell> quad;
-      std::memcpy(quad.data(), a, kCell);
-      std::memcpy(quad.data() + kCell, b, kCell);
-      std::memcpy(quad.data() + 2 * kCell, c, kCell);
-      std::memcpy(quad.data() + 3 * kCell, d, kCell);
-      std::memcpy(line, quad.data(), 4 * kCell);
-#if defined(__GNUC__)
-      // The column pass touches each line's next cache lines long after this one: asking for
-      // them now keeps the stores from waiting on them.
-      __builtin_prefetch(line + 128, 1);
-#endif
-    }
-  }
-  for (; i < count; ++i, first += kCell) {
-    const std::uint8_t* a = tiles[i];
-    uchar* line = first;
-    for (int r = 0; r < rows; ++r, line += stride, a += Width)
-      std::memcpy(line, a, kCell);
-  }
-}
+// Added with kInkBeyond: the ink beyond the cell falls only on the cell below, and DrawCells
+// holds it back until it knows whether that cell is drawn next.
+constexpr std::int32_t kInkHeldBelow = 0x40000;
+// A unit whose cells the quick path of DrawCells cannot take.
+constexpr std::int32_t kNotQuick = -1;
 
 // Whether each code of a run is what the record holds for its cell; in one pass without a
 // branch, so that a redraw of a row that did not change is a few vector operations.
@@ -169,12 +138,18 @@ struct ClientCanvas::State {
   void UseCellTiles(int boxWidth, int boxHeight, int textX, int textY);
   Stamped MakeCellTile(char16_t unit);
   void Spill(char16_t unit, int x0, int deviceY);
+  QRect InkBeyondBand(char16_t unit, int x0, int deviceY);
+  static bool HeldKind(std::int32_t record);
+  void SpillCells(int row, int from, int to, bool hold);
+  void InkCells(int row, int from, int to);
+  void DropSpillsUnder(int row, int firstColumn, std::size_t count);
+  void WriteSpills();
   bool InkTrails(char16_t unit, int left, int top, int x, int y);
   void InkLine(uchar* dst, const Glyph& glyph, std::size_t first, int count) const;
   Stamped FitGlyph(const Glyph& glyph, int boxWidth, int boxHeight, int textX, int textY) const;
   void WriteStamps(int deviceY, int boxHeight);
   bool HoldBox(int left, int top, int width, int height);
-  void WriteHeldBox();
+  void WritePending();
   bool DrawOnHeldBox(int x, int y, char16_t unit);
   void DrawGlyphs(int x, int y, const std::u16string& text);
   void PaintLine(QPainter& painter, const QLine& line, const QRect& area) const;
@@ -233,8 +208,22 @@ struct ClientCanvas::State {
     int textY = 0;
     std::size_t boxSize = 0;
     std::array<Stamped, kUnits> fit{};
+    // By code, the line-end marker as a blank: what the record holds for a cell the quick
+    // path drew, the unit for a tile that holds all its ink, with kInkBeyond for one whose ink
+    // also falls on the cell below and no further; kNotQuick for the rest and for units not
+    // yet seen. And the tile to draw.
+    std::array<std::int32_t, kUnits> quick{};
+    std::array<const std::uint8_t*, kUnits> quickTile{};
     std::vector<std::uint8_t> pixels;  // kUnits tiles of boxWidth * boxHeight
   } cellTiles;
+  // Ink that the glyphs drawn in columns spillFrom <= c < spillTo of row `spillRow` drop on
+  // the row below, not yet written; none when the columns are empty. The cells it falls on
+  // are already unknown, so a caller drawing that row next, as a redraw of every cell does,
+  // draws them and their boxes would wipe it: it is dropped then. Anything else that draws or
+  // reads the image writes it first.
+  int spillRow = 0;
+  int spillFrom = 0;
+  int spillTo = 0;
   // Whether every row of cells is the same in device pixels, shifted down by a whole number of
   // lines, so that moving a row's pixels to another row is drawing it there.
   bool uniformRows = false;
@@ -265,7 +254,7 @@ void ClientCanvas::State::FitImage() {
     coverHeight = std::max(counts.rows, 1) * cell.height;
   }
   if (coverWidth == gridWidth && coverHeight == gridHeight) return;
-  WriteHeldBox();
+  WritePending();
   QImage resized(Device(coverWidth), Device(coverHeight), QImage::Format_Grayscale8);
   if (!resized.isNull()) {
     resized.fill(kBlackGrey);
@@ -402,7 +391,10 @@ void ClientCanvas::State::TurnRing(int rows) {
   top = (top + rows * rowLines) % imageHeight;
 }
 
-void ClientCanvas::State::WriteHeldBox() {
+// Held ink and boxes go into the image in the order they were drawn: the spills, held only by
+// DrawCells, which writes any held box before it starts; then a box held after them.
+void ClientCanvas::State::WritePending() {
+  if (spillFrom < spillTo) WriteSpills();
   if (heldWidth == 0) return;
   uchar* bits = image.bits();
   for (int r = 0; r < heldHeight; ++r)
@@ -412,12 +404,12 @@ void ClientCanvas::State::WriteHeldBox() {
 
 bool ClientCanvas::State::DrawOnHeldBox(int x, int y, char16_t unit) {
   if (GlyphCache::IsBlank(unit)) {
-    WriteHeldBox();  // the box is all there is, and the font need not be loaded for it
+    WritePending();  // the box is all there is, and the font need not be loaded for it
     return true;
   }
   const Glyph& glyph = glyphs.Get(unit, textColor);
   if (glyph.Empty()) {
-    WriteHeldBox();  // a blank: the box is all there is
+    WritePending();  // a blank: the box is all there is
     return true;
   }
   // Where the ink box falls inside the held box; a glyph that overflows it is drawn apart.
@@ -468,6 +460,7 @@ void ClientCanvas::State::UseCellTiles(int boxWidth, int boxHeight, int textX, i
   t.textY = textY;
   t.boxSize = static_cast<std::size_t>(boxWidth) * boxHeight;
   t.fit.fill(Stamped::Unknown);
+  t.quick.fill(kNotQuick);
   t.pixels.assign(static_cast<std::size_t>(CellTiles::kUnits) * boxWidth * boxHeight, kBlackGrey);
 }
 
@@ -486,6 +479,24 @@ ClientCanvas::State::Stamped ClientCanvas::State::MakeCellTile(char16_t unit) {
     }
   }
   t.fit[unit] = fit;
+  std::int32_t quick = kNotQuick;
+  if (fit == Stamped::Alone) {
+    quick = unit;
+  } else if (fit == Stamped::Below) {
+    // Held ink is dropped only by a drawing of the row below, so it must reach no further.
+    const Glyph& glyph = glyphs.Get(unit, TextColor::White);
+    if (t.textY + glyph.top + glyph.height <= 2 * t.boxHeight) {
+      quick = unit | kInkBeyond | kInkHeldBelow;
+    }
+  }
+  const std::uint8_t* tile = t.pixels.data() + unit * t.boxSize;
+  t.quick[unit] = quick;
+  t.quickTile[unit] = tile;
+  if (unit == u' ') {
+    // The marker is drawn and recorded as a blank.
+    t.quick[kLineEndMarker] = quick;
+    t.quickTile[kLineEndMarker] = tile;
+  }
   return fit;
 }
 
@@ -504,9 +515,9 @@ void ClientCanvas::State::InkLine(uchar* dst, const Glyph& glyph, std::size_t fi
   }
 }
 
-// The ink of a Spilled glyph, at a whole scale, outside the band of its row: its box's tile
-// holds the rest. The cells it falls on are no longer their code's drawing.
-void ClientCanvas::State::Spill(char16_t unit, int x0, int deviceY) {
+// The ink of a glyph whose tile went into the box at device (x0, deviceY), at a whole scale,
+// outside the band of its row: the tile holds the rest. Returns the device pixels written.
+QRect ClientCanvas::State::InkBeyondBand(char16_t unit, int x0, int deviceY) {
   const CellTiles& t = cellTiles;
   const Glyph& glyph = glyphs.Get(unit, TextColor::White);
   const int gx = x0 + t.textX + glyph.left;  // inside the box, and so inside the image
@@ -522,11 +533,86 @@ void ClientCanvas::State::Spill(char16_t unit, int x0, int deviceY) {
     spillTop = std::min(spillTop, line);
     spillBottom = std::max(spillBottom, line + 1);
   }
-  if (spillTop >= spillBottom) return;
-  ForgetDevice(gx, spillTop, gx + glyph.width, spillBottom);
+  if (spillTop >= spillBottom) return {};
+  return QRect(gx, spillTop, glyph.width, spillBottom - spillTop);
+}
+
+// The cells that ink beyond a glyph's band falls on are no longer their code's drawing.
+void ClientCanvas::State::Spill(char16_t unit, int x0, int deviceY) {
+  WritePending();  // ink held from cells before this one lies under it
+  const QRect ink = InkBeyondBand(unit, x0, deviceY);
+  if (ink.isEmpty()) return;
+  ForgetDevice(ink.left(), ink.top(), ink.left() + ink.width(), ink.top() + ink.height());
   const int ws = wholeScale;
-  ChangedInside(gx / ws, spillTop / ws, (gx + glyph.width + ws - 1) / ws,
-                (spillBottom + ws - 1) / ws);
+  ChangedInside(ink.left() / ws, ink.top() / ws, (ink.left() + ink.width() + ws - 1) / ws,
+                (ink.top() + ink.height() + ws - 1) / ws);
+}
+
+// Whether a cell's record is that of a glyph whose ink below is held rather than written.
+bool ClientCanvas::State::HeldKind(std::int32_t record) {
+  return record != kNotQuick && (record & kInkHeldBelow) != 0;
+}
+
+// Columns from <= c < to of `row` were just drawn: the cells below those whose ink leaves them
+// downwards are no longer their codes' drawings, whether that ink is then written or dropped.
+// The ink is held, or written at once. Below the last row it falls outside the image.
+void ClientCanvas::State::SpillCells(int row, int from, int to, bool hold) {
+  if (row + 1 >= drawnRows || from >= to) return;
+  const std::int32_t* cells = DrawnRow(row);
+  std::int32_t* below = DrawnRow(row + 1);
+  // In one pass without a branch, which the compiler makes a few vector operations: few cells
+  // have such ink.
+  std::int32_t seen = 0;
+  for (int c = from; c < to; ++c) {
+    const std::int32_t held = (cells[c] & kInkHeldBelow) != 0 ? -1 : 0;
+    below[c] = (below[c] & ~held) | (kNotDrawn & held);
+    seen |= held;
+  }
+  if (seen == 0) return;
+  ForgetRow(row + 1);
+  if (!hold) {
+    InkCells(row, from, to);
+    return;
+  }
+  spillRow = row;
+  spillFrom = from;
+  spillTo = to;
+}
+
+// Writes the ink below of the cells of `row` whose ink below is held, from <= c < to.
+void ClientCanvas::State::InkCells(int row, int from, int to) {
+  const std::int32_t* cells = DrawnRow(row);
+  const int ws = wholeScale;
+  const int deviceY = row * cellTiles.boxHeight;
+  for (int c = from; c < to; ++c) {
+    if (!HeldKind(cells[c])) continue;
+    const auto unit = static_cast<char16_t>(cells[c] & 0xffff);
+    const QRect ink = InkBeyondBand(unit, c * cellTiles.boxWidth, deviceY);
+    if (ink.isEmpty()) continue;
+    ChangedInside(ink.left() / ws, ink.top() / ws, (ink.left() + ink.width() + ws - 1) / ws,
+                  (ink.top() + ink.height() + ws - 1) / ws);
+  }
+}
+
+// A DrawCells of `count` cells of `row` from `firstColumn` is about to draw every cell it
+// covers, boxes first: the held ink over those cells would be wiped, so it is never written.
+// The rest is written now.
+void ClientCanvas::State::DropSpillsUnder(int row, int firstColumn, std::size_t count) {
+  if (spillFrom >= spillTo || row != spillRow + 1) return;
+  const int end = static_cast<int>(std::min<std::size_t>(
+      static_cast<std::size_t>(firstColumn) + count, static_cast<std::size_t>(drawnColumns)));
+  const int from = spillFrom;
+  const int to = spillTo;
+  spillFrom = spillTo = 0;
+  InkCells(spillRow, from, std::min(to, firstColumn));
+  InkCells(spillRow, std::max(from, end), to);
+}
+
+void ClientCanvas::State::WriteSpills() {
+  const int from = spillFrom;
+  const int to = spillTo;
+  spillFrom = spillTo = 0;
+  InkCells(spillRow, from, to);
 }
 
 // Adds a cell whose box is known to lie in the image to the run waiting to be written. A glyph
@@ -576,7 +662,8 @@ ClientCanvas::State::Stamped ClientCanvas::State::StampCell(int x, int y, int de
   }
   if (fit == Stamped::Spilled || fit == Stamped::Below) {
     if (wholeScale != 0 && unit < CellTiles::kUnits) {
-      Spill(unit, x0, deviceY);
+      // Ink that can be held is left to DrawCells, with that of the cells around it.
+      if (!HeldKind(cellTiles.quick[unit])) Spill(unit, x0, deviceY);
     } else {
       DrawGlyphs(x + cell.textOffsetX, y + cell.textOffsetY, std::u16string(1, unit));
     }
@@ -598,7 +685,7 @@ void ClientCanvas::State::WriteStamps(int deviceY, int boxHeight) {
   const bool straight =
       Line(bits, deviceY + boxHeight - 1) + stampX == first + (boxHeight - 1) * stride;
   if (straight && stampWidth == 8) {
-    StampPairs<8>(first, stride, tiles, count, boxHeight);
+    StampTileRun8(first, stride, tiles, count, boxHeight);
   } else {
     const auto width = static_cast<std::size_t>(stampWidth);
     for (int r = 0; r < boxHeight; ++r) {
@@ -612,6 +699,7 @@ void ClientCanvas::State::WriteStamps(int deviceY, int boxHeight) {
 }
 
 void ClientCanvas::State::DrawGlyphs(int x, int y, const std::u16string& text) {
+  if (spillFrom < spillTo) WriteSpills();  // drawn before this ink, which may cover it
   // The ink drawn, in image pixels: x0, y0 inclusive, x1, y1 exclusive.
   int inkX0 = imageWidth, inkY0 = imageHeight, inkX1 = 0, inkY1 = 0;
   long long pen = static_cast<long long>(Device(x)) * 64;
@@ -667,7 +755,7 @@ void ClientCanvas::State::PaintLine(QPainter& painter, const QLine& line, const 
 }
 
 void ClientCanvas::State::PaintDevice(QPainter& painter, const QRect& area) {
-  WriteHeldBox();
+  WritePending();
   const QRect client = Device(ClientRect());
   const QRect shown = area & client & ImageRect();
   if (!shown.isEmpty()) {
@@ -786,6 +874,7 @@ bool ClientCanvas::GlyphsPrepared() const {
 
 void ClientCanvas::SetCellGeometry(const CellGeometry& geometry) {
   State& s = *state_;
+  s.WritePending();
   const bool changed = s.cell != geometry;
   s.cell = geometry;
   const int gridWidth = s.gridWidth;
@@ -814,6 +903,9 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   // Rows the record holds lie wholly in the image, and so do their cells that it holds.
   std::int32_t* drawn = first.row >= 0 && first.row < s.drawnRows ? s.DrawnRow(first.row) : nullptr;
   int column = first.column;
+  if (drawn) s.DropSpillsUnder(first.row, column, codes.size());
+  // The cells of the row from which ink below has not yet been held or written.
+  int settled = std::max(column, 0);
   if (drawn && !s.drawEveryCell && column >= 0 &&
       static_cast<std::size_t>(s.drawnColumns - column) >= codes.size() &&
       AllDrawn(drawn + column, codes)) {
@@ -822,7 +914,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   // A glyph's ink over a later cell of this run is wiped by that cell's box: if every cell of
   // the row is known at the end, the row still shows its cells' drawings and keeps its epoch.
   const std::uint64_t rowEpoch = drawn ? s.rowEpochs[static_cast<std::size_t>(first.row)] : 0;
-  s.WriteHeldBox();
+  s.WritePending();
   const int deviceY = s.Device(y);
   const int boxHeight = s.Device(y + cell.height) - deviceY;
   const int textY = s.Device(y + cell.textOffsetY) - deviceY;
@@ -833,10 +925,9 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   }
   // What the loop reads for every cell, in locals: the record's writes could otherwise alias
   // the canvas's own integers and make the compiler read them again each time.
-  const State::Stamped* fits = s.wholeScale != 0 ? s.cellTiles.fit.data() : nullptr;
-  const std::uint8_t* unitTiles = s.cellTiles.pixels.data();
-  const std::size_t tileSize = s.cellTiles.boxSize;
+  const std::uint8_t* const* quickTiles = s.cellTiles.quickTile.data();
   const int scale = s.wholeScale;
+  const std::int32_t* quick = s.wholeScale != 0 ? s.cellTiles.quick.data() : nullptr;
   const int columns = s.drawnColumns;
   const bool every = s.drawEveryCell;
   if (s.stamps.size() < codes.size()) s.stamps.resize(codes.size());
@@ -851,35 +942,67 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
     // The marker shows as a blank: neither has a pixel of ink, and the box stays black.
     return code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
   };
-  const auto ready = [fits](char16_t unit) {
-    return fits && unit < State::CellTiles::kUnits && fits[unit] == State::Stamped::Alone;
+  // The record's value for a cell of the code drawn on the quick path, or kNotQuick.
+  const auto quickRecord = [quick](std::int16_t code) {
+    const auto index = static_cast<std::uint16_t>(code);
+    return quick && index < State::CellTiles::kUnits ? quick[index] : kNotQuick;
   };
   for (std::size_t i = 0; i < codes.size();) {
     const char16_t unit = unitOf(codes[i]);
     std::int32_t* known = drawn && column >= 0 && column < columns ? drawn + column : nullptr;
+    // The cells up to the record's end or the run's, whichever comes first.
+    const std::size_t end =
+        known ? i + std::min(codes.size() - i, static_cast<std::size_t>(columns - column)) : i;
     if (known && *known == unit && !every) {
+      // Cells that show their codes already, skipped together.
       s.WriteStamps(deviceY, boxHeight);
       reportChanged();
-      x += cell.width;
+      std::size_t j = i + 1;
+      while (j < end && known[j - i] == unitOf(codes[j]))
+        ++j;
+      const auto taken = static_cast<int>(j - i);
+      x += taken * cell.width;
       changedFrom = changedTo = x;
-      ++column;
-      ++i;
+      column += taken;
+      i = j;
       continue;
     }
-    if (known && ready(unit)) {
-      // The common cells, in a tight loop: changed, their tiles ready and fitting their boxes.
+    if (known && quickRecord(codes[i]) != kNotQuick) {
+      // The common cells, in a tight loop: changed, or with ink below that must fall again,
+      // and their tiles ready.
       if (s.stampCount == 0) s.stampX = x * scale;
       const std::uint8_t** out = s.stamps.data() + s.stampCount;
-      const std::size_t end =
-          i + std::min(codes.size() - i, static_cast<std::size_t>(columns - column));
+      const auto drawnAlready = [every](std::int32_t drawnNow, std::int32_t wanted) {
+        return !every && drawnNow == wanted && wanted < kInkBeyond;
+      };
       std::size_t j = i;
-      char16_t next = unit;
-      do {
-        *out++ = unitTiles + next * tileSize;
-        *known++ = next;
-        if (++j == end) break;
-        next = unitOf(codes[j]);
-      } while (ready(next) && (every || *known != next));
+      // Four cells a step, with one test of the four: the common screen is all such cells.
+      for (; j + 4 <= end; j += 4, known += 4, out += 4) {
+        std::array<std::uint16_t, 4> code{};
+        for (std::size_t k = 0; k < 4; ++k)
+          code[k] = static_cast<std::uint16_t>(codes[j + k]);
+        if ((code[0] | code[1] | code[2] | code[3]) >= State::CellTiles::kUnits) break;
+        std::array<std::int32_t, 4> wanted{};
+        for (std::size_t k = 0; k < 4; ++k)
+          wanted[k] = quick[code[k]];
+        // kNotQuick is the only negative record.
+        if ((wanted[0] | wanted[1] | wanted[2] | wanted[3]) < 0) break;
+        if (drawnAlready(known[0], wanted[0]) | drawnAlready(known[1], wanted[1]) |
+            drawnAlready(known[2], wanted[2]) | drawnAlready(known[3], wanted[3])) {
+          break;
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+          known[k] = wanted[k];
+          out[k] = quickTiles[code[k]];
+        }
+      }
+      // The rest one at a time. The first cell is drawn, as it was not skipped.
+      for (; j < end; ++j, ++known, ++out) {
+        const std::int32_t wanted = quickRecord(codes[j]);
+        if (wanted == kNotQuick || drawnAlready(*known, wanted)) break;
+        *known = wanted;
+        *out = quickTiles[static_cast<std::uint16_t>(codes[j])];
+      }
       const auto taken = static_cast<int>(j - i);
       s.stampCount += j - i;
       x += taken * cell.width;
@@ -887,6 +1010,12 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
       column += taken;
       i = j;
       continue;
+    }
+    // What follows may write ink below this row at once: the ink of the cells before goes
+    // first.
+    if (known) {
+      s.SpillCells(first.row, settled, column, false);
+      settled = column;
     }
     if (known) {
       const State::Stamped stamped = s.StampCell(x, y, deviceY, boxHeight, textY, unit);
@@ -897,7 +1026,10 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
           *known = kNotDrawn;
           s.ForgetRow(first.row);
         } else {
-          *known = stamped == State::Stamped::Below ? unit | kInkBeyond : unit;
+          const std::int32_t held = quickRecord(static_cast<std::int16_t>(unit));
+          *known = stamped != State::Stamped::Below ? unit
+                   : State::HeldKind(held)          ? held
+                                                    : unit | kInkBeyond;
         }
         changedTo = x + cell.width;
         x += cell.width;
@@ -913,7 +1045,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
     bool alone = false;  // whether the glyph went into its box and nowhere else
     if (s.HoldBox(x, y, cell.width, cell.height)) {
       alone = s.DrawOnHeldBox(textX, y + cell.textOffsetY, unit);
-      if (!alone) s.WriteHeldBox();
+      if (!alone) s.WritePending();
     }
     if (!alone && s.imageWidth != 0 && s.imageHeight != 0) {
       s.DrawGlyphs(textX, y + cell.textOffsetY, std::u16string(1, unit));
@@ -936,6 +1068,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   s.WriteStamps(deviceY, boxHeight);
   reportChanged();
   if (drawn == nullptr) return;
+  s.SpillCells(first.row, settled, std::min(column, columns), !every);
   std::uint64_t& epochNow = s.rowEpochs[static_cast<std::size_t>(first.row)];
   if (epochNow != rowEpoch &&
       std::none_of(drawn, drawn + columns, [](std::int32_t c) { return c == kNotDrawn; })) {
@@ -945,6 +1078,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
 
 void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   State& s = *state_;
+  s.WritePending();
   const int rowHeight = s.cell.height;
   const int shift = rows * rowHeight;
   const int width = std::min(grid.columns * s.cell.width, s.gridWidth);
@@ -952,7 +1086,6 @@ void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   // The image's last row keeps what it showed, not the row below it that the image lacks.
   if (grid.rows * rowHeight > s.gridHeight) s.ForgetEveryRow();
   if (shift <= 0 || width <= 0 || shift >= bottom) return;
-  s.WriteHeldBox();
   if (s.uniformRows && width == s.gridWidth && bottom == s.gridHeight) {
     s.TurnRing(rows);
     if (s.moveListener) {
@@ -985,7 +1118,7 @@ bool ClientCanvas::State::HoldBox(int left, int top, int width, int height) {
   const int x1 = std::min(left + std::max(width, 0), gridWidth);
   const int y1 = std::min(top + std::max(height, 0), gridHeight);
   if (x0 >= x1 || y0 >= y1) return false;
-  WriteHeldBox();
+  WritePending();
   heldX = Device(x0);
   heldY = Device(y0);
   heldWidth = Device(x1) - heldX;
@@ -1004,6 +1137,7 @@ void ClientCanvas::FillBox(int left, int top, int width, int height) {
 void ClientCanvas::FillClient() {
   State& s = *state_;
   s.heldWidth = s.heldHeight = 0;  // filled over anyway
+  s.spillFrom = s.spillTo = 0;
   if (s.image.isNull()) return;
   s.image.fill(kBlackGrey);
   s.ForgetDrawn();
@@ -1020,7 +1154,7 @@ void ClientCanvas::DrawText(int x, int y, const std::u16string& text) {
   State& s = *state_;
   if (s.heldWidth != 0) {
     if (text.size() == 1 && s.DrawOnHeldBox(x, y, text[0])) return;
-    s.WriteHeldBox();
+    s.WritePending();
   }
   if (s.imageWidth == 0 || s.imageHeight == 0 || text.empty()) return;
   s.DrawGlyphs(x, y, text);
@@ -1108,7 +1242,7 @@ void ClientCanvas::SetMoveListener(std::function<void(const QRect&, int)> listen
 // const to their callers.
 const QImage& ClientCanvas::Image() const {
   State& s = *state_;
-  s.WriteHeldBox();
+  s.WritePending();
   // Unwound so that line 0 is the top: only tests and benchmarks look, so the cost of a
   // rotation here is better than a copy at every scroll.
   if (s.top != 0) {
