@@ -36,9 +36,11 @@ __attribute__((target("avx2"))) inline void StoreLine(std::uint8_t* line, __m256
 // Four cells a pass, two lines a step: one 16-byte load holds two lines of a tile, and two of
 // them side by side in a 32-byte register give the two lines of two cells. Unpacking pairs them
 // into a whole 32-byte line of four cells, so a store writes four cells where it wrote two.
+template <int kLines>
 __attribute__((target("avx2"))) void StampTileRun8Avx2(std::uint8_t* first, std::ptrdiff_t stride,
                                                        const std::uint8_t* const* tiles,
-                                                       std::size_t count, int lines) {
+                                                       std::size_t count, int runtimeLines) {
+  const int lines = kLines != 0 ? kLines : runtimeLines;
   std::size_t i = 0;
   for (; i + 3 < count; i += 4, first += 4 * kTileWidth) {
     const std::uint8_t* a = tiles[i];
@@ -103,7 +105,11 @@ void StampTileRun8(std::uint8_t* first, std::ptrdiff_t stride, const std::uint8_
                    std::size_t count, int lines) {
 #if defined(KALVORO_TILE_STAMP_AVX2)
   if (HasAvx2()) {
-    StampTileRun8Avx2(first, stride, tiles, count, lines);
+    if (lines == 14) {
+      StampTileRun8Avx2<14>(first, stride, tiles, count, lines);
+    } else {
+      StampTileRun8Avx2<0>(first, stride, tiles, count, lines);
+    }
     return;
   }
 #endif
