@@ -17,7 +17,8 @@ TEST(BoardGridTest, AllocateLaysOutBlankRowsAndPutsTheCursorOnCellZero) {
   board.SetLocate(7);
   board.Allocate(4, 2);
   EXPECT_EQ(board.Locate(), 0);
-  EXPECT_EQ(board.Cells(), (std::vector<std::int16_t>{32, 32, 32, 13, 32, 32, 32, 13, 0}));
+  EXPECT_EQ(CellCodes(board.Cells()),
+            (std::vector<std::int16_t>{32, 32, 32, 13, 32, 32, 32, 13, 0}));
   EXPECT_EQ(board.InvariantViolation(), std::nullopt);
 }
 
@@ -157,7 +158,7 @@ TEST(BoardGridTest, ALineWithoutAnEndIsAnErrorWhenOpenedOrClosedUp) {
   ExpectError(ErrorNumber::SubscriptOutOfRange, [&] { (void)f.board.OpenBlankAt(6); });
   EXPECT_EQ(f.BoardRows(), (Rows{u"ab  ¶", u"cd  x"}));
   ExpectError(ErrorNumber::SubscriptOutOfRange, [&] { (void)f.board.CloseUpAt(6); });
-  EXPECT_EQ(f.board.Cells(),
+  EXPECT_EQ(CellCodes(f.board.Cells()),
             (std::vector<std::int16_t>{u'a', u'b', 32, 32, 13, u'c', 32, 32, u'x', 0, 0}));
 }
 
