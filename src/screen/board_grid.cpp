@@ -5,6 +5,18 @@
 #include <cstring>
 
 namespace kalvoro {
+namespace {
+
+int NotBlank(std::int16_t code) {
+  return code != kBlank ? 1 : 0;
+}
+
+// Whether a code is uncleared in a last column, less whether it is anywhere else.
+int LastColumnExtra(std::int16_t code) {
+  return (code == kBlank ? 1 : 0) - (code == kLineEndMarker ? 1 : 0);
+}
+
+}  // namespace
 
 void Board::Allocate(int columns, int rows) {
   bWidth_ = To16(columns);
@@ -136,10 +148,16 @@ bool Board::CloseUpAt(int index) {
     const int row = from / bWidth_;
     const int to = std::min(*lineEnd - 1, (row + 1) * bWidth_);
     int changed = 0;
-    for (int k = from; k < to; ++k) {
+    for (int k = from; k < to; ++k)
       changed += cells[k] != cells[k + 1] ? 1 : 0;
-      const std::int16_t cleared = ClearedCode(k - row * bWidth_);
-      unclearedCells_ += (cells[k + 1] != cleared ? 1 : 0) - (cells[k] != cleared ? 1 : 0);
+    // Measured against blanks, only the code leaving at `from` and the one coming from `to`
+    // change the count of uncleared cells; the row's last column, cleared by a marker, is
+    // measured again where the move reaches it.
+    unclearedCells_ += NotBlank(cells[to]) - NotBlank(cells[from]);
+    const int lastColumn = (row + 1) * bWidth_ - 1;
+    if (lastColumn < to) {
+      unclearedCells_ +=
+          LastColumnExtra(cells[lastColumn + 1]) - LastColumnExtra(cells[lastColumn]);
     }
     std::memmove(cells + from, cells + from + 1, static_cast<std::size_t>(to - from) * 2);
     if (changed != 0) {

@@ -92,6 +92,11 @@ TEST(BoardGridTest, ScrollRowsUpCountsARevisionOnlyWhenACellChanged) {
     b.SetCell(0, u'x');
     EXPECT_TRUE(b.CloseUpAt(0));
   };
+  // The code in a row's last column goes, and a blank, not the marker, takes its place.
+  const auto closedUpOntoARowsEnd = [](Board& b) {
+    b.SetCell(4, u'x');
+    EXPECT_TRUE(b.CloseUpAt(4));
+  };
   const auto opened = [](Board& b) {
     b.SetCell(0, u'x');
     EXPECT_TRUE(b.OpenBlankAt(0));
@@ -114,6 +119,7 @@ TEST(BoardGridTest, ScrollRowsUpCountsARevisionOnlyWhenACellChanged) {
       {"a code written and blanked again", 3, writtenAndBlanked, false},
       {"a row's marker taken away", 3, markerTaken, true},
       {"a line closed up to blanks", 3, closedUpToBlanks, false},
+      {"a line closed up onto a row's end", 3, closedUpOntoARowsEnd, true},
       {"a line opened", 3, opened, true},
       {"the only code scrolled off", 3, scrolledOff, false},
       {"a code moved up", 3, movedUp, true},
