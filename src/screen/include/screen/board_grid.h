@@ -94,7 +94,7 @@ class Board {
   }
 
   // A scroll slides the cells a row forward in a buffer of twice the grid, so that it moves
-  // one row and not the grid, and the buffer's end costs one move of the grid every Rows()
+  // one row and not the grid, and the buffer's end costs one move of the grid in Rows() + 1
   // scrolls; the row revisions slide the same way.
   SlidingWindow<std::int16_t> board_;
   // The cells that hold something other than what Clear leaves there: only a board with none
