@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "app/json_reader.h"
@@ -341,7 +342,7 @@ void HeadlessScript::WriteState() {
   const CalculatorView view = calc_.View();
   out_ << "{\"bWidth\":" << view.Columns() << ",\"bHeight\":" << view.Rows()
        << ",\"locate\":" << view.Locate() << ",\"board\":[";
-  const std::vector<std::int16_t>& cells = view.Cells();
+  const std::span<const std::int16_t> cells = view.Cells();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i != 0) out_ << ',';
     out_ << cells[i];

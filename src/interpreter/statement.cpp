@@ -38,7 +38,7 @@ std::u16string ReadLogicalLine(const Board& screen) {
   if (screen.Cell(first) == kLineEndMarker) ++first;
 
   // The board's last cell always holds a marker and is never part of a line.
-  const auto cells = std::span<const std::int16_t>(screen.Cells())
+  const auto cells = screen.Cells()
                          .first(static_cast<std::size_t>(screen.CellCount() - 1))
                          .subspan(static_cast<std::size_t>(first));
   const auto end = std::find(cells.begin(), cells.end(), kLineEndMarker);

@@ -206,9 +206,8 @@ ScreenAnnouncer::Screen ScreenAnnouncer::Current() const {
   const CalculatorView view = calculator_.View();
   const int columns = view.Columns();
   const int rows = view.Rows();
-  return {
-      std::span<const std::int16_t>(view.Cells().data(), static_cast<std::size_t>(columns) * rows),
-      columns, rows, CaretOffset(view.Locate(), columns), window_.windowTitle()};
+  return {view.Cells().first(static_cast<std::size_t>(columns) * rows), columns, rows,
+          CaretOffset(view.Locate(), columns), window_.windowTitle()};
 }
 
 void ScreenAnnouncer::TakeFirstScreen() {

@@ -121,8 +121,8 @@ void modBoard::DrawRun(int index, int count) {
   const int width = screen_.Columns();
   const auto row = static_cast<std::size_t>(index / width);
   const auto column = static_cast<std::size_t>(index % width);
-  const auto codes = std::span<const std::int16_t>(screen_.Cells())
-                         .subspan(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
+  const auto codes =
+      screen_.Cells().subspan(static_cast<std::size_t>(index), static_cast<std::size_t>(count));
   window_.DrawCells({static_cast<int>(column), static_cast<int>(row)}, codes);
   if (row < drawnCodes_.size()) {
     std::vector<std::int16_t>& drawn = drawnCodes_[Ring(row)];
@@ -164,8 +164,7 @@ void modBoard::DrawRow(int row, std::size_t at, bool kept, std::span<const std::
   const std::uint64_t epoch = index < epochs.size() ? epochs[index] : 0;
   std::vector<std::int16_t>& drawn = drawnCodes_[at];
   const auto width = static_cast<std::size_t>(screen_.Columns());
-  const auto codes = std::span<const std::int16_t>(screen_.Cells())
-                         .subspan(static_cast<std::size_t>(row) * width, width);
+  const auto codes = screen_.Cells().subspan(static_cast<std::size_t>(row) * width, width);
   std::size_t first = 0;
   std::size_t end = width;
   if (kept && drawn.size() == width) {

@@ -5,15 +5,30 @@
 #include <cstring>
 
 namespace kalvoro {
+namespace {
+
+int NotBlank(std::int16_t code) {
+  return code != kBlank ? 1 : 0;
+}
+
+// Whether a code is uncleared in a last column, less whether it is anywhere else.
+int LastColumnExtra(std::int16_t code) {
+  return (code == kBlank ? 1 : 0) - (code == kLineEndMarker ? 1 : 0);
+}
+
+}  // namespace
 
 void Board::Allocate(int columns, int rows) {
   bWidth_ = To16(columns);
   bHeight_ = To16(rows);
-  board_.assign(static_cast<std::size_t>(CellCount()) + 1, 0);
+  const int cells = std::max(CellCount(), 0);
+  board_.Assign(static_cast<std::size_t>(cells) + 1, static_cast<std::size_t>(cells), 0);
+  unclearedCells_ = cells;
   locate_ = 0;
   ++revision_;
   // Every row is new, whether or not Clear changes its cells.
-  rowRevisions_.assign(static_cast<std::size_t>(bHeight_), ++lastRowRevision_);
+  const auto rowCount = static_cast<std::size_t>(std::max(int{bHeight_}, 0));
+  rowRevisions_.Assign(rowCount, rowCount, ++lastRowRevision_);
   Clear();
 }
 
@@ -40,7 +55,7 @@ void Board::SetCell(int index, std::int16_t code) {
 void Board::FillCells(int index, int count, std::int16_t code) {
   if (count <= 0) return;
   if (index < 0 || index + count > CellCount()) Raise(ErrorNumber::SubscriptOutOfRange);
-  const auto first = board_.begin() + index;
+  const std::int16_t* first = board_.data() + index;
   // Most often the cells already hold it, as a new row's blanks do.
   if (std::all_of(first, first + count, [code](std::int16_t cell) { return cell == code; })) {
     return;
@@ -52,9 +67,12 @@ void Board::FillCells(int index, int count, std::int16_t code) {
 void Board::Write(int index, std::int16_t code) {
   std::int16_t& cell = board_[static_cast<std::size_t>(index)];
   if (cell == code) return;
+  const int row = index / bWidth_;
+  const std::int16_t cleared = ClearedCode(index - row * bWidth_);
+  unclearedCells_ += (code != cleared ? 1 : 0) - (cell != cleared ? 1 : 0);
   cell = code;
   ++revision_;
-  rowRevisions_[static_cast<std::size_t>(index / bWidth_)] = ++lastRowRevision_;
+  rowRevisions_[static_cast<std::size_t>(row)] = ++lastRowRevision_;
 }
 
 std::optional<int> Board::LineEndAfter(int index) const {
@@ -83,21 +101,23 @@ void Board::SetLocate(int index) {
 
 void Board::ScrollRowsUp() {
   if (resultRow_) SetResultRow(*resultRow_ - 1);
-  const auto cells = static_cast<std::ptrdiff_t>(CellCount());
-  const std::ptrdiff_t width = bWidth_;
-  const auto first = board_.begin();
-  const auto lastRow = first + (cells - width);
-  // Whole-array moves, as every cell moves; the revision counts it only when a cell changed.
-  const bool same =
-      std::equal(first + width, first + cells, first) &&
-      std::all_of(lastRow, first + cells - 1, [](std::int16_t code) { return code == kBlank; }) &&
-      first[cells - 1] == kLineEndMarker;
-  std::copy(first + width, first + cells, first);
-  std::fill(lastRow, first + cells - 1, kBlank);
+  const int cells = CellCount();
+  const int width = bWidth_;
+  // Every row moving up onto one with the same cells, and a cleared row coming in, holds
+  // only where the whole board is cleared; the revision counts a scroll only otherwise.
+  const bool same = unclearedCells_ == 0;
+  const std::int16_t* top = board_.data();
+  for (int column = 0; column < width; ++column)
+    unclearedCells_ -= top[column] != ClearedCode(column) ? 1 : 0;
+  board_.Slide(static_cast<std::size_t>(width));
+  std::int16_t* first = board_.data();
+  std::fill(first + (cells - width), first + (cells - 1), kBlank);
   first[cells - 1] = kLineEndMarker;
+  // The row that came in took the place of element N.
+  first[cells] = 0;
   if (!same) ++revision_;
-  std::copy(rowRevisions_.begin() + 1, rowRevisions_.end(), rowRevisions_.begin());
-  rowRevisions_.back() = ++lastRowRevision_;
+  rowRevisions_.Slide(1);
+  rowRevisions_[static_cast<std::size_t>(bHeight_ - 1)] = ++lastRowRevision_;
 }
 
 bool Board::OpenBlankAt(int index) {
@@ -130,6 +150,15 @@ bool Board::CloseUpAt(int index) {
     int changed = 0;
     for (int k = from; k < to; ++k)
       changed += cells[k] != cells[k + 1] ? 1 : 0;
+    // Measured against blanks, only the code leaving at `from` and the one coming from `to`
+    // change the count of uncleared cells; the row's last column, cleared by a marker, is
+    // measured again where the move reaches it.
+    unclearedCells_ += NotBlank(cells[to]) - NotBlank(cells[from]);
+    const int lastColumn = (row + 1) * bWidth_ - 1;
+    if (lastColumn < to) {
+      unclearedCells_ +=
+          LastColumnExtra(cells[lastColumn + 1]) - LastColumnExtra(cells[lastColumn]);
+    }
     std::memmove(cells + from, cells + from + 1, static_cast<std::size_t>(to - from) * 2);
     if (changed != 0) {
       revision_ += static_cast<std::uint64_t>(changed);
@@ -160,16 +189,25 @@ std::optional<std::string> Board::InvariantViolation() const {
     return "an array of " + std::to_string(board_.size()) + " codes for " + std::to_string(cells) +
            " cells";
   }
-  if (board_[cells - 1] != kLineEndMarker) return "the last cell holds no marker";
-  if (board_[cells] != 0) return "element N is not 0";
+  if (board_[static_cast<std::size_t>(cells) - 1] != kLineEndMarker) {
+    return "the last cell holds no marker";
+  }
+  if (board_[static_cast<std::size_t>(cells)] != 0) return "element N is not 0";
   if (static_cast<int>(rowRevisions_.size()) != bHeight_) {
     return std::to_string(rowRevisions_.size()) + " row revisions for " + std::to_string(bHeight_) +
            " rows";
   }
+  int uncleared = 0;
   for (int i = 0; i < cells; ++i) {
-    if (board_[i] == kLineEndMarker && i % bWidth_ != bWidth_ - 1) {
+    const auto code = board_[static_cast<std::size_t>(i)];
+    if (code == kLineEndMarker && i % bWidth_ != bWidth_ - 1) {
       return "a marker inside a row at " + std::to_string(i);
     }
+    uncleared += code != ClearedCode(i % bWidth_) ? 1 : 0;
+  }
+  if (uncleared != unclearedCells_) {
+    return std::to_string(unclearedCells_) + " cells counted as not cleared where " +
+           std::to_string(uncleared) + " are";
   }
   if (locate_ < 0 || locate_ >= cells)
     return "the cursor off the grid at " + std::to_string(locate_);

@@ -16,6 +16,7 @@
 #include "qt/qt_calc_window.h"
 #include "screen/selection.h"
 #include "support/recording_settings_store.h"
+#include "support/screen_fixture.h"
 
 namespace kalvoro {
 namespace {
@@ -189,7 +190,7 @@ TEST_F(QtCalcWindowSelectionTest, TheMenuOffersWhatCanActAndItsItemsAct) {
 }
 
 TEST_F(QtCalcWindowSelectionTest, TheMenuKeysOpenTheMenuAndTypeNothing) {
-  const std::vector<std::int16_t> before = View().Cells();
+  const std::vector<std::int16_t> before = CellCodes(View().Cells());
   window.GetCalculator().Select(CellRange{0, 3});
   for (const auto& [key, modifiers] :
        {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
@@ -201,7 +202,7 @@ TEST_F(QtCalcWindowSelectionTest, TheMenuKeysOpenTheMenuAndTypeNothing) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  EXPECT_EQ(View().Cells(), before);
+  EXPECT_EQ(CellCodes(View().Cells()), before);
   EXPECT_TRUE(Selected().has_value());
   // F10 alone is a key of the calculator's as before: it ends the selection.
   Key(Qt::Key_F10);

@@ -12,6 +12,7 @@
 #include "interpreter/calculator.h"
 #include "qt/headless_host.h"
 #include "qt/qt_calc_window.h"
+#include "support/screen_fixture.h"
 
 namespace kalvoro {
 namespace {
@@ -88,7 +89,7 @@ TEST(WindowAgreementTest, TheSameKeysLeaveTheSameBoardAndPicture) {
     const CalculatorView shown = window.GetCalculator().View();
     const CalculatorView headlessView = headless.View();
     ASSERT_GT(shown.Trace().LineCount(), 0u) << "the keys must have reached the window";
-    EXPECT_EQ(shown.Cells(), headlessView.Cells());
+    EXPECT_EQ(CellCodes(shown.Cells()), CellCodes(headlessView.Cells()));
     EXPECT_EQ(shown.Locate(), headlessView.Locate());
     EXPECT_EQ(shown.ResultShown(), headlessView.ResultShown());
     EXPECT_EQ(shown.RadixMode(), headlessView.RadixMode());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 
 TEST(BoardTest, AFreshBoardHasAMarkerAtEveryRowEnd) {
   ScreenFixture f(22, 13);
-  const std::vector<std::int16_t>& cells = f.calc.View().Cells();
+  const std::span<const std::int16_t> cells = f.calc.View().Cells();
   ASSERT_EQ(cells.size(), 287u);
   for (int i = 0; i < 286; ++i) {
     EXPECT_EQ(cells[i], i % 22 == 21 ? kLineEndMarker : kBlank) << i;
@@ -67,11 +68,11 @@ TEST(BoardTest, NewLineMovesToTheNextRowWithoutWritingAMarker) {
   BoardFixture f(6, 10);
   f.board.SetCell(3 * 6 + 5, u'z');  // row 3 continues on row 4
   f.board.SetLocate(3 * 6 + 2);
-  const std::vector<std::int16_t> before = f.board.Cells();
+  const std::vector<std::int16_t> before = CellCodes(f.board.Cells());
   f.drawing.NewLine();
   EXPECT_EQ(f.board.Locate(), 4 * 6);
   EXPECT_EQ(f.CursorCell(), 4 * 6);
-  EXPECT_EQ(f.board.Cells(), before);
+  EXPECT_EQ(CellCodes(f.board.Cells()), before);
 }
 
 TEST(BoardTest, PrintTextWrapsAndScrollsAsOftenAsNeeded) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,12 @@ using Rows = std::vector<std::u16string>;
 
 inline constexpr char16_t kMarkerGlyph = u'¶';
 
-inline Rows RowsOf(const std::vector<std::int16_t>& cells, int columns, int rows) {
+// The board's codes as a vector, to compare and print.
+inline std::vector<std::int16_t> CellCodes(std::span<const std::int16_t> cells) {
+  return {cells.begin(), cells.end()};
+}
+
+inline Rows RowsOf(std::span<const std::int16_t> cells, int columns, int rows) {
   Rows text;
   for (int r = 0; r < rows; ++r) {
     std::u16string row;

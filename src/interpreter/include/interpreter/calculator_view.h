@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "calc/trace.h"
 #include "calc/value.h"
@@ -27,7 +27,7 @@ class CalculatorView {
  public:
   // The grid: all N+1 codes (element N holds 0), a row's codes as text with the marker as 13,
   // and its size.
-  const std::vector<std::int16_t>& Cells() const { return board_.Cells(); }
+  std::span<const std::int16_t> Cells() const { return board_.Cells(); }
   std::u16string RowText(int row) const;
   int Columns() const { return board_.Columns(); }
   int Rows() const { return board_.Rows(); }

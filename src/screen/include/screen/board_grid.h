@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "calc/value.h"
+#include "screen/sliding_window.h"
 
 namespace kalvoro {
 
@@ -35,7 +36,8 @@ class Board {
   std::int16_t Cell(int index) const;
   // Writes a cell, 0 to N-1. The last cell may hold another code only until the rows scroll up.
   void SetCell(int index, std::int16_t code);
-  const std::vector<std::int16_t>& Cells() const { return board_; }
+  // All N + 1 codes, contiguous; the span lasts until the board next changes.
+  std::span<const std::int16_t> Cells() const { return board_.Live(); }
   // SetCell on `count` cells from `index` with one code, checked once.
   void FillCells(int index, int count, std::int16_t code);
 
@@ -86,8 +88,18 @@ class Board {
   // The first marker after `index` among the cells; none when only the last cell's code, for
   // the moment another one, would have ended the line.
   std::optional<int> LineEndAfter(int index) const;
+  // What a cleared board holds in the column.
+  std::int16_t ClearedCode(int column) const {
+    return column == bWidth_ - 1 ? kLineEndMarker : kBlank;
+  }
 
-  std::vector<std::int16_t> board_;
+  // A scroll slides the cells a row forward in a buffer of twice the grid, so that it moves
+  // one row and not the grid, and the buffer's end costs one move of the grid in Rows() + 1
+  // scrolls; the row revisions slide the same way.
+  SlidingWindow<std::int16_t> board_;
+  // The cells that hold something other than what Clear leaves there: only a board with none
+  // stays the same when its rows move up.
+  int unclearedCells_ = 0;
   std::int16_t locate_ = 0;
   std::int16_t bWidth_ = 0;
   std::int16_t bHeight_ = 0;
@@ -98,7 +110,7 @@ class Board {
   std::int16_t resultShown_ = 0;
   std::optional<int> resultRow_;
   std::uint64_t revision_ = 0;
-  std::vector<std::uint64_t> rowRevisions_;
+  SlidingWindow<std::uint64_t> rowRevisions_;
   std::uint64_t lastRowRevision_ = 0;
 };
 
