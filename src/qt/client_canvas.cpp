@@ -36,17 +36,23 @@ constexpr std::int32_t kInkHeldBelow = 0x40000;
 // A unit whose cells the quick path of DrawCells cannot take.
 constexpr std::int32_t kNotQuick = -1;
 
-// Whether each code of a run is what the record holds for its cell; in one pass without a
-// branch, so that a redraw of a row that did not change is a few vector operations.
+// Whether each code of a run is what the record holds for its cell: a block at a time without
+// a branch inside, so that a row that did not change is a few vector operations, and one that
+// did is told from its first block.
 bool AllDrawn(const std::int32_t* drawn, std::span<const std::int16_t> codes) {
-  std::int32_t differ = 0;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    // The marker shows as a blank, as DrawCells records it.
-    const std::int32_t unit =
-        codes[i] == kLineEndMarker ? std::int32_t{u' '} : static_cast<std::uint16_t>(codes[i]);
-    differ |= unit ^ drawn[i];
+  constexpr std::size_t kBlock = 16;
+  for (std::size_t from = 0; from < codes.size(); from += kBlock) {
+    const std::size_t to = std::min(codes.size(), from + kBlock);
+    std::int32_t differ = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      // The marker shows as a blank, as DrawCells records it.
+      const std::int32_t unit =
+          codes[i] == kLineEndMarker ? std::int32_t{u' '} : static_cast<std::uint16_t>(codes[i]);
+      differ |= unit ^ drawn[i];
+    }
+    if (differ != 0) return false;
   }
-  return differ == 0;
+  return true;
 }
 
 // The pixels a 1-pixel line covers, both end points included.
@@ -209,11 +215,12 @@ struct ClientCanvas::State {
     std::size_t boxSize = 0;
     std::array<Stamped, kUnits> fit{};
     // By code, the line-end marker as a blank: what the record holds for a cell the quick
-    // path drew, the unit for a tile that holds all its ink, with kInkBeyond for one whose ink
-    // also falls on the cell below and no further; kNotQuick for the rest and for units not
-    // yet seen. And the tile to draw.
+    // path drew, the unit for a tile that holds all its ink, with kInkBeyond and
+    // kInkHeldBelow for one whose ink also falls on the cell below and no further; kNotQuick
+    // for the rest and for units not yet seen. The record's unit picks the cell's tile.
     std::array<std::int32_t, kUnits> quick{};
-    std::array<const std::uint8_t*, kUnits> quickTile{};
+    // The same for runs of cells taken together.
+    ReadyCells ready;
     std::vector<std::uint8_t> pixels;  // kUnits tiles of boxWidth * boxHeight
   } cellTiles;
   // Ink that the glyphs drawn in columns spillFrom <= c < spillTo of row `spillRow` drop on
@@ -461,7 +468,13 @@ void ClientCanvas::State::UseCellTiles(int boxWidth, int boxHeight, int textX, i
   t.boxSize = static_cast<std::size_t>(boxWidth) * boxHeight;
   t.fit.fill(Stamped::Unknown);
   t.quick.fill(kNotQuick);
+  t.ready = ReadyCells{};
+  t.ready.heldFlags = kInkBeyond | kInkHeldBelow;
+  t.ready.aliasCode = kLineEndMarker;
+  t.ready.aliasUnit = u' ';
+  t.ready.drawnAlways = kInkBeyond;
   t.pixels.assign(static_cast<std::size_t>(CellTiles::kUnits) * boxWidth * boxHeight, kBlackGrey);
+  t.ready.table = {t.pixels.data(), t.boxSize};
 }
 
 ClientCanvas::State::Stamped ClientCanvas::State::MakeCellTile(char16_t unit) {
@@ -489,13 +502,12 @@ ClientCanvas::State::Stamped ClientCanvas::State::MakeCellTile(char16_t unit) {
       quick = unit | kInkBeyond | kInkHeldBelow;
     }
   }
-  const std::uint8_t* tile = t.pixels.data() + unit * t.boxSize;
   t.quick[unit] = quick;
-  t.quickTile[unit] = tile;
-  if (unit == u' ') {
-    // The marker is drawn and recorded as a blank.
-    t.quick[kLineEndMarker] = quick;
-    t.quickTile[kLineEndMarker] = tile;
+  // The marker is drawn and recorded as a blank.
+  if (unit == u' ') t.quick[kLineEndMarker] = quick;
+  if (quick != kNotQuick) {
+    t.ready.ready[unit / 32] |= 1u << (unit % 32);
+    if ((quick & kInkHeldBelow) != 0) t.ready.held[unit / 32] |= 1u << (unit % 32);
   }
   return fit;
 }
@@ -553,22 +565,11 @@ bool ClientCanvas::State::HeldKind(std::int32_t record) {
   return record != kNotQuick && (record & kInkHeldBelow) != 0;
 }
 
-// Columns from <= c < to of `row` were just drawn: the cells below those whose ink leaves them
-// downwards are no longer their codes' drawings, whether that ink is then written or dropped.
-// The ink is held, or written at once. Below the last row it falls outside the image.
+// Columns from <= c < to of `row` were just drawn, some with ink below them: it lands on the
+// row below, or a drawing of that row drops it, so the row's epoch moves either way. The ink
+// is held, or written at once. Below the last row it falls outside the image.
 void ClientCanvas::State::SpillCells(int row, int from, int to, bool hold) {
   if (row + 1 >= drawnRows || from >= to) return;
-  const std::int32_t* cells = DrawnRow(row);
-  std::int32_t* below = DrawnRow(row + 1);
-  // In one pass without a branch, which the compiler makes a few vector operations: few cells
-  // have such ink.
-  std::int32_t seen = 0;
-  for (int c = from; c < to; ++c) {
-    const std::int32_t held = (cells[c] & kInkHeldBelow) != 0 ? -1 : 0;
-    below[c] = (below[c] & ~held) | (kNotDrawn & held);
-    seen |= held;
-  }
-  if (seen == 0) return;
   ForgetRow(row + 1);
   if (!hold) {
     InkCells(row, from, to);
@@ -579,19 +580,26 @@ void ClientCanvas::State::SpillCells(int row, int from, int to, bool hold) {
   spillTo = to;
 }
 
-// Writes the ink below of the cells of `row` whose ink below is held, from <= c < to.
+// Writes the ink below of the cells of `row` whose ink below is held, from <= c < to; the cells
+// it falls on are no longer their codes' drawings. Held ink that is dropped leaves them be.
 void ClientCanvas::State::InkCells(int row, int from, int to) {
+  if (row + 1 >= drawnRows) return;
   const std::int32_t* cells = DrawnRow(row);
+  std::int32_t* below = DrawnRow(row + 1);
   const int ws = wholeScale;
   const int deviceY = row * cellTiles.boxHeight;
+  bool inked = false;
   for (int c = from; c < to; ++c) {
     if (!HeldKind(cells[c])) continue;
     const auto unit = static_cast<char16_t>(cells[c] & 0xffff);
     const QRect ink = InkBeyondBand(unit, c * cellTiles.boxWidth, deviceY);
     if (ink.isEmpty()) continue;
+    below[c] = kNotDrawn;
+    inked = true;
     ChangedInside(ink.left() / ws, ink.top() / ws, (ink.left() + ink.width() + ws - 1) / ws,
                   (ink.top() + ink.height() + ws - 1) / ws);
   }
+  if (inked) ForgetRow(row + 1);
 }
 
 // A DrawCells of `count` cells of `row` from `firstColumn` is about to draw every cell it
@@ -906,6 +914,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   if (drawn) s.DropSpillsUnder(first.row, column, codes.size());
   // The cells of the row from which ink below has not yet been held or written.
   int settled = std::max(column, 0);
+  std::int32_t seen = 0;  // the records given since, or-ed: whether any holds ink below
   if (drawn && !s.drawEveryCell && column >= 0 &&
       static_cast<std::size_t>(s.drawnColumns - column) >= codes.size() &&
       AllDrawn(drawn + column, codes)) {
@@ -925,11 +934,11 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   }
   // What the loop reads for every cell, in locals: the record's writes could otherwise alias
   // the canvas's own integers and make the compiler read them again each time.
-  const std::uint8_t* const* quickTiles = s.cellTiles.quickTile.data();
   const int scale = s.wholeScale;
   const std::int32_t* quick = s.wholeScale != 0 ? s.cellTiles.quick.data() : nullptr;
   const int columns = s.drawnColumns;
   const bool every = s.drawEveryCell;
+  s.cellTiles.ready.every = every;
   if (s.stamps.size() < codes.size()) s.stamps.resize(codes.size());
   // The cells drawn one after another since the last reported, in client pixels.
   int changedFrom = x;
@@ -967,55 +976,42 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
       i = j;
       continue;
     }
-    if (known && quickRecord(codes[i]) != kNotQuick) {
-      // The common cells, in a tight loop: changed, or with ink below that must fall again,
-      // and their tiles ready.
+    // The common cells, taken together: changed, or with ink below that must fall again, and
+    // their tiles ready. The first is not shown already, or it would have been skipped.
+    static_assert(ReadyCells::kCodes == State::CellTiles::kUnits);
+    const std::int32_t record = known ? quickRecord(codes[i]) : kNotQuick;
+    TakenCells took;
+    if (record != kNotQuick) {
       if (s.stampCount == 0) s.stampX = x * scale;
-      const std::uint8_t** out = s.stamps.data() + s.stampCount;
-      const auto drawnAlready = [every](std::int32_t drawnNow, std::int32_t wanted) {
-        return !every && drawnNow == wanted && wanted < kInkBeyond;
-      };
-      std::size_t j = i;
-      // Four cells a step, with one test of the four: the common screen is all such cells.
-      for (; j + 4 <= end; j += 4, known += 4, out += 4) {
-        std::array<std::uint16_t, 4> code{};
-        for (std::size_t k = 0; k < 4; ++k)
-          code[k] = static_cast<std::uint16_t>(codes[j + k]);
-        if ((code[0] | code[1] | code[2] | code[3]) >= State::CellTiles::kUnits) break;
-        std::array<std::int32_t, 4> wanted{};
-        for (std::size_t k = 0; k < 4; ++k)
-          wanted[k] = quick[code[k]];
-        // kNotQuick is the only negative record.
-        if ((wanted[0] | wanted[1] | wanted[2] | wanted[3]) < 0) break;
-        if (drawnAlready(known[0], wanted[0]) | drawnAlready(known[1], wanted[1]) |
-            drawnAlready(known[2], wanted[2]) | drawnAlready(known[3], wanted[3])) {
-          break;
-        }
-        for (std::size_t k = 0; k < 4; ++k) {
-          known[k] = wanted[k];
-          out[k] = quickTiles[code[k]];
-        }
+      const State::CellTiles& tiles = s.cellTiles;
+      if (i + 1 < end && known[1] == unitOf(codes[i + 1])) {
+        // A cell alone between cells shown already, as a glyph with ink below is when nothing
+        // else changed: no run to take.
+        *known = record;
+        s.stamps[s.stampCount] =
+            tiles.pixels.data() + static_cast<std::size_t>(record & 0xffff) * tiles.boxSize;
+        took = {1, record};
+      } else {
+        took = TakeReadyCells(codes.data() + i, known, s.stamps.data() + s.stampCount, end - i,
+                              tiles.ready);
       }
-      // The rest one at a time. The first cell is drawn, as it was not skipped.
-      for (; j < end; ++j, ++known, ++out) {
-        const std::int32_t wanted = quickRecord(codes[j]);
-        if (wanted == kNotQuick || drawnAlready(*known, wanted)) break;
-        *known = wanted;
-        *out = quickTiles[static_cast<std::uint16_t>(codes[j])];
-      }
-      const auto taken = static_cast<int>(j - i);
-      s.stampCount += j - i;
+    }
+    if (took.count != 0) {
+      s.stampCount += took.count;
+      seen |= took.records;
+      const auto taken = static_cast<int>(took.count);
       x += taken * cell.width;
       changedTo = x;
       column += taken;
-      i = j;
+      i += took.count;
       continue;
     }
     // What follows may write ink below this row at once: the ink of the cells before goes
     // first.
     if (known) {
-      s.SpillCells(first.row, settled, column, false);
+      if ((seen & kInkHeldBelow) != 0) s.SpillCells(first.row, settled, column, false);
       settled = column;
+      seen = 0;
     }
     if (known) {
       const State::Stamped stamped = s.StampCell(x, y, deviceY, boxHeight, textY, unit);
@@ -1030,6 +1026,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
           *known = stamped != State::Stamped::Below ? unit
                    : State::HeldKind(held)          ? held
                                                     : unit | kInkBeyond;
+          seen |= *known;
         }
         changedTo = x + cell.width;
         x += cell.width;
@@ -1068,7 +1065,9 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   s.WriteStamps(deviceY, boxHeight);
   reportChanged();
   if (drawn == nullptr) return;
-  s.SpillCells(first.row, settled, std::min(column, columns), !every);
+  if ((seen & kInkHeldBelow) != 0) {
+    s.SpillCells(first.row, settled, std::min(column, columns), !every);
+  }
   std::uint64_t& epochNow = s.rowEpochs[static_cast<std::size_t>(first.row)];
   if (epochNow != rowEpoch &&
       std::none_of(drawn, drawn + columns, [](std::int32_t c) { return c == kNotDrawn; })) {
