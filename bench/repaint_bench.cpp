@@ -156,34 +156,38 @@ void FullRedraw() {
     for (int i = 0; i < kColumns; ++i)
       rows[k].push_back(static_cast<std::int16_t>(u'!' + (i + k) % 94));
   }
-  int turn = 0;
-  const double redraw = BestMs([] {},
-                               [&] {
-                                 for (int n = 0; n < 20; ++n, ++turn) {
-                                   for (int row = 0; row < kRows; ++row)
-                                     canvas.DrawCells({0, row}, rows[turn & 1]);
-                                 }
-                                 (void)canvas.Image();
-                               }) /
-                        20;
   // The fill is of the canvas's own image format.
   QImage image(kColumns * 8, kRows * 14, canvas.Image().format());
-  const double fill = BestMs([] {},
-                             [&] {
-                               for (int n = 0; n < 20; ++n)
-                                 image.fill(Qt::black);
-                             }) /
-                      20;
-  // The same again with nothing changed: every cell is skipped. The last redraw drew the
-  // codes of the turn before this one.
-  const double unchanged = BestMs([] {},
-                                  [&] {
-                                    for (int n = 0; n < 20; ++n) {
-                                      for (int row = 0; row < kRows; ++row)
-                                        canvas.DrawCells({0, row}, rows[(turn + 1) & 1]);
-                                    }
-                                  }) /
-                           20;
+  constexpr int kEach = 20;
+  int turn = 0;
+  const auto redrawChanged = [&] {
+    for (int n = 0; n < kEach; ++n, ++turn) {
+      for (int row = 0; row < kRows; ++row)
+        canvas.DrawCells({0, row}, rows[turn & 1]);
+    }
+    (void)canvas.Image();
+  };
+  const auto fillImage = [&] {
+    for (int n = 0; n < kEach; ++n)
+      image.fill(Qt::black);
+  };
+  // Nothing changed: the last redraw drew the codes of the turn before this one.
+  const auto redrawUnchanged = [&] {
+    for (int n = 0; n < kEach; ++n) {
+      for (int row = 0; row < kRows; ++row)
+        canvas.DrawCells({0, row}, rows[(turn + 1) & 1]);
+    }
+  };
+  // In turns, so that the redraws and the fill they are set against meet the same machine;
+  // the best turn of each counts.
+  double redraw = 1e300;
+  double fill = 1e300;
+  double unchanged = 1e300;
+  for (int round = 0; round < 15; ++round) {
+    redraw = std::min(redraw, BestMs([] {}, redrawChanged) / kEach);
+    fill = std::min(fill, BestMs([] {}, fillImage) / kEach);
+    unchanged = std::min(unchanged, BestMs([] {}, redrawUnchanged) / kEach);
+  }
   std::printf("%-34s %9.3f ms, a plain fill %.3f ms: %.2fx (goal 2x)\n",
               "redraw of 32,767 changed cells", redraw, fill, redraw / fill);
   std::printf("%-34s %9.3f ms: %.2fx the fill\n", "redraw of 32,767 unchanged cells", unchanged,

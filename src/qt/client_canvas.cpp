@@ -583,7 +583,7 @@ void ClientCanvas::State::SpillCells(int row, int from, int to, bool hold) {
 // Writes the ink below of the cells of `row` whose ink below is held, from <= c < to; the cells
 // it falls on are no longer their codes' drawings. Held ink that is dropped leaves them be.
 void ClientCanvas::State::InkCells(int row, int from, int to) {
-  if (row + 1 >= drawnRows) return;
+  if (row + 1 >= drawnRows || from >= to) return;
   const std::int32_t* cells = DrawnRow(row);
   std::int32_t* below = DrawnRow(row + 1);
   const int ws = wholeScale;

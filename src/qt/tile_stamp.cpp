@@ -192,12 +192,11 @@ __attribute__((target("avx2"))) TakenCells TakeReadyCellsAvx2(const std::int16_t
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(tiles + i), low);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(tiles + i + 4), high);
   }
-  alignas(32) std::array<std::int32_t, kStep> lanes{};
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.data()), seen);
-  std::int32_t all = 0;
-  for (const std::int32_t lane : lanes)
-    all |= lane;
-  return TakeEach(codes, records, tiles, i, count, ready, all);
+  // The eight lanes or-ed in registers.
+  __m128i all = _mm_or_si128(_mm256_castsi256_si128(seen), _mm256_extracti128_si256(seen, 1));
+  all = _mm_or_si128(all, _mm_shuffle_epi32(all, 0x4e));
+  all = _mm_or_si128(all, _mm_shuffle_epi32(all, 0xb1));
+  return TakeEach(codes, records, tiles, i, count, ready, _mm_cvtsi128_si32(all));
 }
 
 bool HasAvx2() {
