@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -518,6 +519,94 @@ TEST_P(ScaledCanvasTable, ARunOfCellsLooksAsEachBoxThenGlyph) {
       }
       EXPECT_TRUE(Differences(runs.Picture(), byPixel.Picture()).empty()) << row;
     }
+  }
+}
+
+// Ink that glyphs drop on the row below is held back until the next drawing shows whether a
+// box wipes it: whatever comes next, the pixels are those of each cell drawn as its box and
+// then its glyph, in order.
+TEST_P(ScaledCanvasTable, InkHeldBelowARowShowsAsDrawingEachCellLeavesIt) {
+  const double scale = GetParam();
+  const std::vector<std::int16_t> inkBelow = {u'g', u'j', u'A', u'p', u'q', u'y', u'|', u'g',
+                                              u'1', u'y', u'p', u'q', u'j', u'g', u'_', u'|'};
+  const std::vector<std::int16_t> plain(16, u'x');
+  struct Step {
+    const char* name;
+    std::function<void(ClientCanvas&, bool cells)> then;
+  };
+  // Draws codes from a cell, as the canvas's cells or box by box and glyph by glyph.
+  const auto draw = [](ClientCanvas& c, bool cells, CellPosition at,
+                       const std::vector<std::int16_t>& codes) {
+    if (cells) {
+      c.DrawCells(at, codes);
+      return;
+    }
+    int x = at.column * 8;
+    for (const std::int16_t code : codes) {
+      c.FillBox(x, at.row * 14, 8, 14);
+      c.SetTextColor(TextColor::White);
+      c.DrawText(x, at.row * 14 + 1, std::u16string(1, static_cast<char16_t>(code)));
+      x += 8;
+    }
+  };
+  const std::vector<Step> steps = {
+      {"nothing, the picture read", [](ClientCanvas&, bool) {}},
+      {"the row below over all of it",
+       [&](ClientCanvas& c, bool cells) {
+         draw(c, cells, {1, 4}, plain);
+       }},
+      {"the row below over part of it",
+       [&](ClientCanvas& c, bool cells) {
+         draw(c, cells, {5, 4}, std::vector<std::int16_t>(plain.begin(), plain.begin() + 6));
+       }},
+      {"the row below with ink of its own",
+       [&](ClientCanvas& c, bool cells) {
+         draw(c, cells, {1, 4}, inkBelow);
+       }},
+      {"another row",
+       [&](ClientCanvas& c, bool cells) {
+         draw(c, cells, {1, 8}, plain);
+       }},
+      {"the same row again",
+       [&](ClientCanvas& c, bool cells) {
+         draw(c, cells, {1, 3}, inkBelow);
+       }},
+      {"a box over the ink", [](ClientCanvas& c, bool) { c.FillBox(20, 56, 30, 3); }},
+      {"text over the ink",
+       [](ClientCanvas& c, bool) {
+         c.SetTextColor(TextColor::White);
+         c.DrawText(30, 50, u"W");
+       }},
+      {"the rows moved up",
+       [](ClientCanvas& c, bool) {
+         c.MoveRowsUp({18, 13}, 1);
+       }},
+      {"the picture cleared", [](ClientCanvas& c, bool) { c.FillClient(); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ClientCanvas cells(scale);
+    ClientCanvas byPixel(scale);
+    for (ClientCanvas* c : {&cells, &byPixel}) {
+      c->SetCellGeometry({8, 14, 0, 1});
+      c->Resize(18 * 8, 13 * 14);
+    }
+    // Twice, so that every glyph's tile is ready the second time; the row below drawn between.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (ClientCanvas* c : {&cells, &byPixel}) {
+        draw(*c, c == &cells, {1, 3}, inkBelow);
+        if (pass == 0) draw(*c, c == &cells, {1, 4}, plain);
+      }
+    }
+    step.then(cells, true);
+    step.then(byPixel, false);
+    EXPECT_TRUE(Differences(cells.Picture(), byPixel.Picture()).empty());
+    // And once more after a second drawing of the row, now that the first one is known.
+    draw(cells, true, {1, 3}, inkBelow);
+    draw(byPixel, false, {1, 3}, inkBelow);
+    draw(cells, true, {1, 4}, plain);
+    draw(byPixel, false, {1, 4}, plain);
+    EXPECT_TRUE(Differences(cells.Picture(), byPixel.Picture()).empty());
   }
 }
 
