@@ -984,13 +984,19 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
     if (record != kNotQuick) {
       if (s.stampCount == 0) s.stampX = x * scale;
       const State::CellTiles& tiles = s.cellTiles;
-      if (i + 1 < end && known[1] == unitOf(codes[i + 1])) {
-        // A cell alone between cells shown already, as a glyph with ink below is when nothing
-        // else changed: no run to take.
-        *known = record;
-        s.stamps[s.stampCount] =
-            tiles.pixels.data() + static_cast<std::size_t>(record & 0xffff) * tiles.boxSize;
-        took = {1, record};
+      if (end - i < 16 || known[1] == unitOf(codes[i + 1])) {
+        // A short run, or a cell alone between cells shown already (as a glyph with ink below
+        // is when nothing else changed): one at a time, without setting up for eight.
+        std::size_t n = 0;
+        for (; i + n < end; ++n) {
+          const std::int32_t wanted = n == 0 ? record : quickRecord(codes[i + n]);
+          if (wanted == kNotQuick || (!every && known[n] == wanted && wanted < kInkBeyond)) break;
+          known[n] = wanted;
+          s.stamps[s.stampCount + n] =
+              tiles.pixels.data() + static_cast<std::size_t>(wanted & 0xffff) * tiles.boxSize;
+          took.records |= wanted;
+        }
+        took.count = n;
       } else {
         took = TakeReadyCells(codes.data() + i, known, s.stamps.data() + s.stampCount, end - i,
                               tiles.ready);
