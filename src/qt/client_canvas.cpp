@@ -224,10 +224,11 @@ struct ClientCanvas::State {
     std::vector<std::uint8_t> pixels;  // kUnits tiles of boxWidth * boxHeight
   } cellTiles;
   // Ink that the glyphs drawn in columns spillFrom <= c < spillTo of row `spillRow` drop on
-  // the row below, not yet written; none when the columns are empty. The cells it falls on
-  // are already unknown, so a caller drawing that row next, as a redraw of every cell does,
-  // draws them and their boxes would wipe it: it is dropped then. Anything else that draws or
-  // reads the image writes it first.
+  // the row below, not yet written; none when the columns are empty. The row below's epoch has
+  // moved, so a host draws that row next, as a redraw of every cell does; the cells it covers
+  // then end showing their own drawings, which is what their boxes over the ink would leave,
+  // so the ink under them is dropped. Anything else that draws or reads the image writes it
+  // first, and only then are the cells it falls on unknown.
   int spillRow = 0;
   int spillFrom = 0;
   int spillTo = 0;
@@ -602,9 +603,9 @@ void ClientCanvas::State::InkCells(int row, int from, int to) {
   if (inked) ForgetRow(row + 1);
 }
 
-// A DrawCells of `count` cells of `row` from `firstColumn` is about to draw every cell it
-// covers, boxes first: the held ink over those cells would be wiped, so it is never written.
-// The rest is written now.
+// A DrawCells of `count` cells of `row` from `firstColumn` is about to draw each cell it
+// covers, box first, or find it showing its own drawing: either way the held ink over those
+// cells would not show, so it is never written. The rest is written now.
 void ClientCanvas::State::DropSpillsUnder(int row, int firstColumn, std::size_t count) {
   if (spillFrom >= spillTo || row != spillRow + 1) return;
   const int end = static_cast<int>(std::min<std::size_t>(
