@@ -985,23 +985,11 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
     if (record != kNotQuick) {
       if (s.stampCount == 0) s.stampX = x * scale;
       const State::CellTiles& tiles = s.cellTiles;
-      if (end - i < 16 || known[1] == unitOf(codes[i + 1])) {
-        // A short run, or a cell alone between cells shown already (as a glyph with ink below
-        // is when nothing else changed): one at a time, without setting up for eight.
-        std::size_t n = 0;
-        for (; i + n < end; ++n) {
-          const std::int32_t wanted = n == 0 ? record : quickRecord(codes[i + n]);
-          if (wanted == kNotQuick || (!every && known[n] == wanted && wanted < kInkBeyond)) break;
-          known[n] = wanted;
-          s.stamps[s.stampCount + n] =
-              tiles.pixels.data() + static_cast<std::size_t>(wanted & 0xffff) * tiles.boxSize;
-          took.records |= wanted;
-        }
-        took.count = n;
-      } else {
-        took = TakeReadyCells(codes.data() + i, known, s.stamps.data() + s.stampCount, end - i,
-                              tiles.ready);
-      }
+      // A short run, or a cell alone between cells shown already (as a glyph with ink below
+      // is when nothing else changed), is taken one at a time, without setting up for eight.
+      const bool fewCells = end - i < 16 || known[1] == unitOf(codes[i + 1]);
+      const auto take = fewCells ? &TakeReadyCellsPortable : &TakeReadyCells;
+      took = take(codes.data() + i, known, s.stamps.data() + s.stampCount, end - i, tiles.ready);
     }
     if (took.count != 0) {
       s.stampCount += took.count;

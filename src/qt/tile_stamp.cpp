@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::size_t kTileWidth = 8;
 
-// The tile of each cell of a run.
-struct TileList {
-  const std::uint8_t* const* tiles;
-  const std::uint8_t* operator()(std::size_t i) const { return tiles[i]; }
-};
-
 bool Bit(const ReadyCells::Bits& bits, std::size_t code) {
   return ((bits[code / 32] >> (code % 32)) & 1u) != 0;
 }
@@ -48,39 +42,14 @@ TakenCells TakeEach(const std::int16_t* codes, std::int32_t* records, const std:
 }
 
 // The cells of a run that no group of four took, one at a time.
-template <class TileOf>
-void StampEach(std::uint8_t* first, std::ptrdiff_t stride, TileOf tileOf, std::size_t from,
-               std::size_t count, int lines) {
+void StampEach(std::uint8_t* first, std::ptrdiff_t stride, const std::uint8_t* const* tiles,
+               std::size_t from, std::size_t count, int lines) {
   for (std::size_t i = from; i < count; ++i) {
-    const std::uint8_t* tile = tileOf(i);
+    const std::uint8_t* tile = tiles[i];
     std::uint8_t* line = first + i * kTileWidth;
     for (int r = 0; r < lines; ++r, line += stride, tile += kTileWidth)
       std::memcpy(line, tile, kTileWidth);
   }
-}
-
-template <class TileOf>
-void StampPortable(std::uint8_t* first, std::ptrdiff_t stride, TileOf tileOf, std::size_t count,
-                   int lines) {
-  std::size_t i = 0;
-  for (; i + 3 < count; i += 4) {
-    const std::uint8_t* a = tileOf(i);
-    const std::uint8_t* b = tileOf(i + 1);
-    const std::uint8_t* c = tileOf(i + 2);
-    const std::uint8_t* d = tileOf(i + 3);
-    std::uint8_t* line = first + i * kTileWidth;
-    for (int r = 0; r < lines;
-         ++r, line += stride, a += kTileWidth, b += kTileWidth, c += kTileWidth, d += kTileWidth) {
-      // Four cells in one wide store: writing is what a redraw costs.
-      std::array<std::uint8_t, 4 * kTileWidth> quad;
-      std::memcpy(quad.data(), a, kTileWidth);
-      std::memcpy(quad.data() + kTileWidth, b, kTileWidth);
-      std::memcpy(quad.data() + 2 * kTileWidth, c, kTileWidth);
-      std::memcpy(quad.data() + 3 * kTileWidth, d, kTileWidth);
-      std::memcpy(line, quad.data(), quad.size());
-    }
-  }
-  StampEach(first, stride, tileOf, i, count, lines);
 }
 
 #if defined(KALVORO_TILE_STAMP_AVX2)
@@ -97,16 +66,17 @@ __attribute__((target("avx2"))) inline void StoreLine(std::uint8_t* line, __m256
 // into a whole 32-byte line of four cells, so a store writes four cells where it wrote two.
 // Cells of the usual height get an instance whose line count is known, so the steps down them
 // are unrolled.
-template <int kLines, class TileOf>
+template <int kLines>
 __attribute__((target("avx2"))) void StampAvx2(std::uint8_t* first, std::ptrdiff_t stride,
-                                               TileOf tileOf, std::size_t count, int runtimeLines) {
+                                               const std::uint8_t* const* tiles, std::size_t count,
+                                               int runtimeLines) {
   const int lines = kLines != 0 ? kLines : runtimeLines;
   std::size_t i = 0;
   for (; i + 3 < count; i += 4) {
-    const std::uint8_t* a = tileOf(i);
-    const std::uint8_t* b = tileOf(i + 1);
-    const std::uint8_t* c = tileOf(i + 2);
-    const std::uint8_t* d = tileOf(i + 3);
+    const std::uint8_t* a = tiles[i];
+    const std::uint8_t* b = tiles[i + 1];
+    const std::uint8_t* c = tiles[i + 2];
+    const std::uint8_t* d = tiles[i + 3];
     std::uint8_t* line = first + i * kTileWidth;
     int r = 0;
     for (; r + 1 < lines; r += 2, line += 2 * stride) {
@@ -127,7 +97,7 @@ __attribute__((target("avx2"))) void StampAvx2(std::uint8_t* first, std::ptrdiff
       std::memcpy(line + 3 * kTileWidth, d + at, kTileWidth);
     }
   }
-  StampEach(first, stride, tileOf, i, count, lines);
+  StampEach(first, stride, tiles, i, count, lines);
 }
 
 __attribute__((target("avx2"))) inline __m256i LoadBits(const ReadyCells::Bits& bits) {
@@ -205,22 +175,6 @@ bool HasAvx2() {
 }
 #endif
 
-template <class TileOf>
-void Stamp(std::uint8_t* first, std::ptrdiff_t stride, TileOf tileOf, std::size_t count,
-           int lines) {
-#if defined(KALVORO_TILE_STAMP_AVX2)
-  if (HasAvx2()) {
-    if (lines == 14) {
-      StampAvx2<14>(first, stride, tileOf, count, lines);
-    } else {
-      StampAvx2<0>(first, stride, tileOf, count, lines);
-    }
-    return;
-  }
-#endif
-  StampPortable(first, stride, tileOf, count, lines);
-}
-
 }  // namespace
 
 TakenCells TakeReadyCellsPortable(const std::int16_t* codes, std::int32_t* records,
@@ -239,12 +193,34 @@ TakenCells TakeReadyCells(const std::int16_t* codes, std::int32_t* records,
 
 void StampTileRun8(std::uint8_t* first, std::ptrdiff_t stride, const std::uint8_t* const* tiles,
                    std::size_t count, int lines) {
-  Stamp(first, stride, TileList{tiles}, count, lines);
+#if defined(KALVORO_TILE_STAMP_AVX2)
+  if (HasAvx2()) {
+    if (lines == 14) {
+      StampAvx2<14>(first, stride, tiles, count, lines);
+    } else {
+      StampAvx2<0>(first, stride, tiles, count, lines);
+    }
+    return;
+  }
+#endif
+  StampTileRun8Portable(first, stride, tiles, count, lines);
 }
 
 void StampTileRun8Portable(std::uint8_t* first, std::ptrdiff_t stride,
                            const std::uint8_t* const* tiles, std::size_t count, int lines) {
-  StampPortable(first, stride, TileList{tiles}, count, lines);
+  std::size_t i = 0;
+  for (; i + 3 < count; i += 4) {
+    std::uint8_t* line = first + i * kTileWidth;
+    for (int r = 0; r < lines; ++r, line += stride) {
+      // Four cells in one wide store: writing is what a redraw costs.
+      const std::size_t at = static_cast<std::size_t>(r) * kTileWidth;
+      std::array<std::uint8_t, 4 * kTileWidth> quad;
+      for (std::size_t k = 0; k < 4; ++k)
+        std::memcpy(quad.data() + k * kTileWidth, tiles[i + k] + at, kTileWidth);
+      std::memcpy(line, quad.data(), quad.size());
+    }
+  }
+  StampEach(first, stride, tiles, i, count, lines);
 }
 
 }  // namespace kalvoro
