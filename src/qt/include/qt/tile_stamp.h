@@ -42,6 +42,7 @@ struct TakenCells {
 // has the vector instructions for it.
 TakenCells TakeReadyCells(const std::int16_t* codes, std::int32_t* records,
                           const std::uint8_t** tiles, std::size_t count, const ReadyCells& ready);
+// The same a cell at a time, on any processor: cheaper for a few cells, with no set-up.
 TakenCells TakeReadyCellsPortable(const std::int16_t* codes, std::int32_t* records,
                                   const std::uint8_t** tiles, std::size_t count,
                                   const ReadyCells& ready);
