@@ -107,7 +107,8 @@ __attribute__((target("avx2"))) inline __m256i LoadBits(const ReadyCells::Bits& 
 
 // Eight cells a step: whether each code is ready and holds ink below is a bit picked from a
 // register, so the eight records come without a memory look-up, and one test tells whether all
-// eight are taken.
+// eight are taken. The last step ends at the run's end and overlaps the one before; the cells
+// taken twice get the same records and tiles again.
 __attribute__((target("avx2"))) TakenCells TakeReadyCellsAvx2(const std::int16_t* codes,
                                                               std::int32_t* records,
                                                               const std::uint8_t** tiles,
@@ -127,31 +128,36 @@ __attribute__((target("avx2"))) TakenCells TakeReadyCellsAvx2(const std::int16_t
   const __m256i tileSize = _mm256_set1_epi32(static_cast<int>(ready.table.size));
   const __m256i tileBase = _mm256_set1_epi64x(
       static_cast<long long>(reinterpret_cast<std::uintptr_t>(ready.table.tiles)));
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const bool every = ready.every;
   __m256i seen = _mm256_setzero_si256();
-  std::size_t i = 0;
-  for (; i + kStep <= count; i += kStep) {
+  // Takes the eight cells from `at`, of which those before lane `firstNew` are taken already;
+  // false, and nothing written, if any of the others is not taken.
+  const auto step = [&](std::size_t at, int firstNew) __attribute__((target("avx2"))) {
     __m256i code =
-        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i)));
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + at)));
     code = _mm256_blendv_epi8(code, aliasUnit, _mm256_cmpeq_epi32(code, aliasCode));
-    const __m256i beyond = _mm256_cmpgt_epi32(code, lastCode);
-    if (_mm256_testz_si256(beyond, beyond) == 0) break;
     const __m256i word = _mm256_srli_epi32(code, 5);
     const __m256i shift = _mm256_and_si256(code, lowBits);
     const __m256i isReady = _mm256_and_si256(
         _mm256_srlv_epi32(_mm256_permutevar8x32_epi32(readyBits, word), shift), one);
-    const __m256i notReady = _mm256_cmpeq_epi32(isReady, _mm256_setzero_si256());
-    if (_mm256_testz_si256(notReady, notReady) == 0) break;
     const __m256i isHeld = _mm256_and_si256(
         _mm256_srlv_epi32(_mm256_permutevar8x32_epi32(heldBits, word), shift), one);
     const __m256i wanted = _mm256_or_si256(
         code, _mm256_and_si256(heldFlags, _mm256_sub_epi32(_mm256_setzero_si256(), isHeld)));
-    if (!ready.every) {
-      const __m256i drawn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + i));
-      const __m256i shown = _mm256_and_si256(_mm256_cmpeq_epi32(drawn, wanted),
-                                             _mm256_cmpgt_epi32(drawnAlways, wanted));
-      if (_mm256_testz_si256(shown, shown) == 0) break;
+    // Lanes that end the run: codes past the bit table, codes not ready, cells shown already.
+    __m256i stop = _mm256_or_si256(_mm256_cmpgt_epi32(code, lastCode),
+                                   _mm256_cmpeq_epi32(isReady, _mm256_setzero_si256()));
+    if (!every) {
+      const __m256i drawn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(records + at));
+      stop = _mm256_or_si256(stop, _mm256_and_si256(_mm256_cmpeq_epi32(drawn, wanted),
+                                                    _mm256_cmpgt_epi32(drawnAlways, wanted)));
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(records + i), wanted);
+    if (firstNew != 0) {
+      stop = _mm256_and_si256(stop, _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(firstNew - 1)));
+    }
+    if (_mm256_testz_si256(stop, stop) == 0) return false;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(records + at), wanted);
     seen = _mm256_or_si256(seen, wanted);
     // Offsets fit 32 bits: 256 tiles of a few kilobytes at most.
     const __m256i offset = _mm256_mullo_epi32(_mm256_and_si256(wanted, unitBits), tileSize);
@@ -159,8 +165,16 @@ __attribute__((target("avx2"))) TakenCells TakeReadyCellsAvx2(const std::int16_t
         _mm256_add_epi64(tileBase, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(offset)));
     const __m256i high =
         _mm256_add_epi64(tileBase, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(offset, 1)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tiles + i), low);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tiles + i + 4), high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tiles + at), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tiles + at + 4), high);
+    return true;
+  };
+  std::size_t i = 0;
+  while (i + kStep <= count && step(i, 0))
+    i += kStep;
+  if (i < count && i + kStep > count && count >= kStep &&
+      step(count - kStep, static_cast<int>(i + kStep - count))) {
+    i = count;
   }
   // The eight lanes or-ed in registers.
   __m128i all = _mm_or_si128(_mm256_castsi256_si128(seen), _mm256_extracti128_si256(seen, 1));
