@@ -36,6 +36,12 @@ constexpr std::int32_t kInkHeldBelow = 0x40000;
 // A unit whose cells the quick path of DrawCells cannot take.
 constexpr std::int32_t kNotQuick = -1;
 
+// The unit a cell of `code` is drawn and recorded as. The marker shows as a blank: neither has
+// a pixel of ink, and the box stays black.
+char16_t UnitOf(std::int16_t code) {
+  return code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
+}
+
 // Whether each code of a run is what the record holds for its cell: a block at a time without
 // a branch inside, so that a row that did not change is a few vector operations, and one that
 // did is told from its first block.
@@ -45,10 +51,7 @@ bool AllDrawn(const std::int32_t* drawn, std::span<const std::int16_t> codes) {
     const std::size_t to = std::min(codes.size(), from + kBlock);
     std::int32_t differ = 0;
     for (std::size_t i = from; i < to; ++i) {
-      // The marker shows as a blank, as DrawCells records it.
-      const std::int32_t unit =
-          codes[i] == kLineEndMarker ? std::int32_t{u' '} : static_cast<std::uint16_t>(codes[i]);
-      differ |= unit ^ drawn[i];
+      differ |= UnitOf(codes[i]) ^ drawn[i];
     }
     if (differ != 0) return false;
   }
@@ -948,17 +951,13 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
     s.ChangedInside(changedFrom, y, changedTo, y + cell.height);
     changedFrom = changedTo = x;
   };
-  const auto unitOf = [](std::int16_t code) {
-    // The marker shows as a blank: neither has a pixel of ink, and the box stays black.
-    return code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
-  };
   // The record's value for a cell of the code drawn on the quick path, or kNotQuick.
   const auto quickRecord = [quick](std::int16_t code) {
     const auto index = static_cast<std::uint16_t>(code);
     return quick && index < State::CellTiles::kUnits ? quick[index] : kNotQuick;
   };
   for (std::size_t i = 0; i < codes.size();) {
-    const char16_t unit = unitOf(codes[i]);
+    const char16_t unit = UnitOf(codes[i]);
     std::int32_t* known = drawn && column >= 0 && column < columns ? drawn + column : nullptr;
     // The cells up to the record's end or the run's, whichever comes first.
     const std::size_t end =
@@ -968,7 +967,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
       s.WriteStamps(deviceY, boxHeight);
       reportChanged();
       std::size_t j = i + 1;
-      while (j < end && known[j - i] == unitOf(codes[j]))
+      while (j < end && known[j - i] == UnitOf(codes[j]))
         ++j;
       const auto taken = static_cast<int>(j - i);
       x += taken * cell.width;
@@ -987,7 +986,7 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
       const State::CellTiles& tiles = s.cellTiles;
       // A short run, or a cell alone between cells shown already (as a glyph with ink below
       // is when nothing else changed), is taken one at a time, without setting up for eight.
-      const bool fewCells = end - i < 16 || known[1] == unitOf(codes[i + 1]);
+      const bool fewCells = end - i < 16 || known[1] == UnitOf(codes[i + 1]);
       const auto take = fewCells ? &TakeReadyCellsPortable : &TakeReadyCells;
       took = take(codes.data() + i, known, s.stamps.data() + s.stampCount, end - i, tiles.ready);
     }
