@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -66,6 +68,25 @@ QRect LineRect(const QLine& line) {
 
 qreal UsableRatio(qreal ratio) {
   return ratio >= 1.0 ? std::min(ratio, 3.0) : 1.0;
+}
+
+// A grey image whose lines each start a cache line: the 32-byte stores that write four cells
+// then never straddle two lines, which made a redraw of every cell a tenth slower. Null when
+// there is no room, as a QImage of its own making would be.
+QImage LineAlignedImage(int width, int height) {
+  constexpr std::size_t kAlign = 64;
+  if (width <= 0 || height <= 0) return QImage();
+  const std::size_t stride = (static_cast<std::size_t>(width) + kAlign - 1) / kAlign * kAlign;
+  const std::size_t lines = static_cast<std::size_t>(height);
+  if (stride > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()) / lines) {
+    return QImage();
+  }
+  void* buffer = ::operator new[](stride* lines, std::align_val_t{kAlign}, std::nothrow);
+  if (buffer == nullptr) return QImage();
+  return QImage(
+      static_cast<uchar*>(buffer), width, height, static_cast<qsizetype>(stride),
+      QImage::Format_Grayscale8,
+      [](void* pixels) { ::operator delete[](pixels, std::align_val_t{kAlign}); }, buffer);
 }
 
 }  // namespace
@@ -136,6 +157,7 @@ struct ClientCanvas::State {
   QRect ImageRect() const { return QRect(0, 0, imageWidth, imageHeight); }
 
   void FitImage();
+  uchar* Bits();
   void ForgetDrawn();
   void ForgetDevice(int x0, int y0, int x1, int y1);
   void MoveDrawnUp(int columns, int bottomRows, int rows);
@@ -185,6 +207,7 @@ struct ClientCanvas::State {
   int imageWidth = 0;
   int imageHeight = 0;
   qsizetype stride = 0;
+  uchar* pixels = nullptr;  // the image's own buffer, laid out by LineAlignedImage
   // A black box, in image pixels inside the image, not yet written; empty when none.
   int heldX = 0, heldY = 0, heldWidth = 0, heldHeight = 0;
   TextColor textColor = TextColor::Black;
@@ -266,7 +289,7 @@ void ClientCanvas::State::FitImage() {
   }
   if (coverWidth == gridWidth && coverHeight == gridHeight) return;
   WritePending();
-  QImage resized(Device(coverWidth), Device(coverHeight), QImage::Format_Grayscale8);
+  QImage resized = LineAlignedImage(Device(coverWidth), Device(coverHeight));
   if (!resized.isNull()) {
     resized.fill(kBlackGrey);
     resized.setDevicePixelRatio(scale);
@@ -282,7 +305,26 @@ void ClientCanvas::State::FitImage() {
   imageWidth = image.width();
   imageHeight = image.height();
   stride = image.bytesPerLine();
+  pixels = image.bits();
   ForgetDrawn();
+}
+
+// The pixels, to write. A copy of the image that someone keeps shares them, and Qt then gives
+// the canvas a copy of its own making, without the aligned lines: it is laid out again.
+uchar* ClientCanvas::State::Bits() {
+  uchar* bits = image.bits();
+  if (bits == pixels) return bits;
+  QImage own = LineAlignedImage(imageWidth, imageHeight);
+  if (!own.isNull()) {
+    for (int y = 0; y < imageHeight; ++y)
+      std::memcpy(own.scanLine(y), image.constScanLine(y), static_cast<std::size_t>(imageWidth));
+    own.setDevicePixelRatio(image.devicePixelRatio());
+    image = std::move(own);
+    bits = image.bits();
+  }
+  pixels = bits;
+  stride = image.bytesPerLine();
+  return bits;
 }
 
 // What makes every cell's drawing unknown, all of it here: a new image (a client size that
@@ -358,7 +400,7 @@ void ClientCanvas::State::MoveDrawnUp(int columns, int bottomRows, int rows) {
 // tell (on a screen of short lines most cells of both are blank), and then the records. In
 // order from the top, so no source is overwritten first.
 void ClientCanvas::State::TurnRing(int rows) {
-  uchar* bits = image.bits();
+  uchar* bits = Bits();
   const int rowLines = Device(cell.height);
   const auto same = [](std::int32_t kept, std::int32_t gone) {
     return kept == gone && kept != kNotDrawn;
@@ -407,7 +449,7 @@ void ClientCanvas::State::TurnRing(int rows) {
 void ClientCanvas::State::WritePending() {
   if (spillFrom < spillTo) WriteSpills();
   if (heldWidth == 0) return;
-  uchar* bits = image.bits();
+  uchar* bits = Bits();
   for (int r = 0; r < heldHeight; ++r)
     std::memset(Line(bits, heldY + r) + heldX, kBlackGrey, static_cast<std::size_t>(heldWidth));
   heldWidth = heldHeight = 0;
@@ -430,7 +472,7 @@ bool ClientCanvas::State::DrawOnHeldBox(int x, int y, char16_t unit) {
     return false;
   }
   const std::uint8_t* tile = glyph.OnBlackBox(heldWidth, heldHeight, inkX, inkY);
-  uchar* bits = image.bits();
+  uchar* bits = Bits();
   for (int r = 0; r < heldHeight; ++r, tile += heldWidth)
     std::memcpy(Line(bits, heldY + r) + heldX, tile, static_cast<std::size_t>(heldWidth));
   // The ink lies inside the box, whose change is already reported.
@@ -538,7 +580,7 @@ QRect ClientCanvas::State::InkBeyondBand(char16_t unit, int x0, int deviceY) {
   const Glyph& glyph = glyphs.Get(unit, TextColor::White);
   const int gx = x0 + t.textX + glyph.left;  // inside the box, and so inside the image
   const int gy = deviceY + t.textY + glyph.top;
-  uchar* bits = image.bits();
+  uchar* bits = Bits();
   int spillTop = imageHeight;
   int spillBottom = 0;
   for (int r = 0; r < glyph.height; ++r) {
@@ -689,7 +731,7 @@ ClientCanvas::State::Stamped ClientCanvas::State::StampCell(int x, int y, int de
 // the cells' writes gives the same pixels, as their boxes do not overlap.
 void ClientCanvas::State::WriteStamps(int deviceY, int boxHeight) {
   if (stampCount == 0) return;
-  uchar* bits = image.bits();
+  uchar* bits = Bits();
   const std::uint8_t* const* tiles = stamps.data();
   const std::size_t count = stampCount;
   uchar* first = Line(bits, deviceY) + stampX;
@@ -730,7 +772,7 @@ void ClientCanvas::State::DrawGlyphs(int x, int y, const std::u16string& text) {
     const int y1 = std::min(gy + glyph.height, imageHeight);
     if (x0 >= x1 || y0 >= y1) continue;
 
-    uchar* bits = image.bits();
+    uchar* bits = Bits();
     std::size_t first = static_cast<std::size_t>(y0 - gy) * glyph.stride + (x0 - gx);
     for (int line = y0; line < y1; ++line, first += glyph.stride)
       InkLine(Line(bits, line) + x0, glyph, first, x1 - x0);
@@ -1090,7 +1132,7 @@ void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
   }
   s.MoveDrawnUp(width / s.cell.width, bottom / rowHeight, rows);
   const auto bytes = static_cast<std::size_t>(s.Device(width));
-  uchar* bits = s.image.bits();
+  uchar* bits = s.Bits();
   const int deviceBottom = s.Device(bottom);
   // Row by row, as rows may differ in height by a device pixel: each takes the top of the row
   // below it, and a line it has over keeps what it showed until the cell is drawn again.
@@ -1132,7 +1174,8 @@ void ClientCanvas::FillClient() {
   s.heldWidth = s.heldHeight = 0;  // filled over anyway
   s.spillFrom = s.spillTo = 0;
   if (s.image.isNull()) return;
-  s.image.fill(kBlackGrey);
+  uchar* bits = s.Bits();
+  std::memset(bits, kBlackGrey, static_cast<std::size_t>(s.stride) * s.imageHeight);
   s.ForgetDrawn();
   // Every cell is now what a blank draws, a black box.
   if (s.glyphs.Get(u' ', TextColor::White).Empty()) std::fill(s.drawn.begin(), s.drawn.end(), u' ');
@@ -1239,7 +1282,7 @@ const QImage& ClientCanvas::Image() const {
   // Unwound so that line 0 is the top: only tests and benchmarks look, so the cost of a
   // rotation here is better than a copy at every scroll.
   if (s.top != 0) {
-    uchar* bits = s.image.bits();
+    uchar* bits = s.Bits();
     std::rotate(bits, bits + static_cast<qsizetype>(s.top) * s.stride,
                 bits + static_cast<qsizetype>(s.imageHeight) * s.stride);
     s.top = 0;

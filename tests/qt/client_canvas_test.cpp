@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kalvoro {
@@ -880,6 +881,50 @@ TEST_P(ScrolledCanvasTable, AResizeAfterTurnsKeepsTheCellsInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ScrolledCanvasTable, ::testing::Values(1.0, 1.25, 1.5, 2.0));
+
+// A caller may keep a copy of the image, which shares its pixels until the canvas next writes.
+// The copy keeps showing what it showed, and the canvas goes on drawing as one never copied.
+TEST(ClientCanvasCopyTest, AKeptCopyStaysAsItWasAndTheCanvasDrawsOn) {
+  const std::vector<std::int16_t> codes = {u'g', u'1', u'2', u'+', u'y', u'|', u'A', u' ', 13};
+  const std::pair<const char*, std::function<void(ClientCanvas&)>> writes[] = {
+      {"cells",
+       [&](ClientCanvas& c) {
+         c.DrawCells({3, 2}, codes);
+       }},
+      {"a box", [](ClientCanvas& c) { c.FillBox(9, 15, 30, 20); }},
+      {"text", [](ClientCanvas& c) { c.DrawText(40, 50, u"jq"); }},
+      {"a scroll",
+       [](ClientCanvas& c) {
+         c.MoveRowsUp({22, 13}, 1);
+       }},
+      {"a clear", [](ClientCanvas& c) { c.FillClient(); }},
+  };
+  for (const auto& [name, write] : writes) {
+    ClientCanvas copied;
+    ClientCanvas plain;
+    for (ClientCanvas* canvas : {&copied, &plain}) {
+      canvas->Resize(178, 186);
+      canvas->SetCellGeometry({8, 14, 0, 1});
+      canvas->SetTextColor(TextColor::White);
+      for (int row = 0; row < 13; row += 3)
+        canvas->DrawCells({row % 5, row}, codes);
+    }
+    const QImage kept = copied.Image();  // shares the pixels
+    const QImage shown = kept.copy();
+    write(copied);
+    write(plain);
+    EXPECT_TRUE(Differences(kept, shown).empty()) << name;
+    EXPECT_TRUE(Differences(copied.Picture(), plain.Picture()).empty()) << name;
+    // And again once the canvas has pixels of its own.
+    for (ClientCanvas* canvas : {&copied, &plain}) {
+      canvas->DrawCells({0, 12}, codes);
+      canvas->MoveRowsUp({22, 13}, 2);
+      canvas->DrawCells({1, 11}, codes);
+    }
+    EXPECT_TRUE(Differences(copied.Image(), plain.Image()).empty()) << name;
+    EXPECT_TRUE(Differences(copied.Picture(), plain.Picture()).empty()) << name;
+  }
+}
 
 }  // namespace
 }  // namespace kalvoro
