@@ -77,11 +77,12 @@ QImage LineAlignedImage(int width, int height) {
   constexpr std::size_t kAlign = 64;
   if (width <= 0 || height <= 0) return QImage();
   const std::size_t stride = (static_cast<std::size_t>(width) + kAlign - 1) / kAlign * kAlign;
-  const std::size_t lines = static_cast<std::size_t>(height);
+  const auto lines = static_cast<std::size_t>(height);
   if (stride > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()) / lines) {
     return QImage();
   }
-  void* buffer = ::operator new[](stride* lines, std::align_val_t{kAlign}, std::nothrow);
+  const std::size_t bytes = stride * lines;
+  void* buffer = ::operator new[](bytes, std::align_val_t{kAlign}, std::nothrow);
   if (buffer == nullptr) return QImage();
   return QImage(
       static_cast<uchar*>(buffer), width, height, static_cast<qsizetype>(stride),
