@@ -70,9 +70,9 @@ qreal UsableRatio(qreal ratio) {
   return ratio >= 1.0 ? std::min(ratio, 3.0) : 1.0;
 }
 
-// A grey image whose lines each start a cache line: the 32-byte stores that write four cells
-// then never straddle two lines, which made a redraw of every cell a tenth slower. Null when
-// there is no room, as a QImage of its own making would be.
+// A black grey image whose lines each start a cache line: the 32-byte stores that write four
+// cells then never straddle two lines, which made a redraw of every cell a tenth slower. Null
+// when there is no room, as a QImage of its own making would be.
 QImage LineAlignedImage(int width, int height) {
   constexpr std::size_t kAlign = 64;
   if (width <= 0 || height <= 0) return QImage();
@@ -84,6 +84,7 @@ QImage LineAlignedImage(int width, int height) {
   const std::size_t bytes = stride * lines;
   void* buffer = ::operator new[](bytes, std::align_val_t{kAlign}, std::nothrow);
   if (buffer == nullptr) return QImage();
+  std::memset(buffer, kBlackGrey, bytes);  // the ends of the lines too, which Qt never writes
   return QImage(
       static_cast<uchar*>(buffer), width, height, static_cast<qsizetype>(stride),
       QImage::Format_Grayscale8,
@@ -292,7 +293,6 @@ void ClientCanvas::State::FitImage() {
   WritePending();
   QImage resized = LineAlignedImage(Device(coverWidth), Device(coverHeight));
   if (!resized.isNull()) {
-    resized.fill(kBlackGrey);
     resized.setDevicePixelRatio(scale);
     const int keepWidth = std::min(resized.width(), imageWidth);
     const int keepHeight = std::min(resized.height(), imageHeight);
