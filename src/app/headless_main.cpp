@@ -2,8 +2,8 @@
 // script (standard input without one). With a settings file it starts from the file and writes
 // it on close and exit; without one nothing is read or written. Pictures are drawn at the device
 // pixel ratio RATIO, from 1 to 3; without it at the one Qt gives the screen, so QT_SCALE_FACTOR
-// and QT_SCREEN_SCALE_FACTORS act as they do on the window. Exit status 2 is a script error, 3
-// output or a settings file that could not be written.
+// and QT_SCREEN_SCALE_FACTORS act as they do on the window. Exit status 2 is a script error or a
+// command line the runner does not take, 3 output or a settings file that could not be written.
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtGlobal>
@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/headless_script.h"
+#include "app/version.h"
 #include "qt/file_settings_store.h"
 
 namespace {
@@ -29,8 +30,31 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
   }
 }
 
-constexpr const char* kUsage =
-    "usage: kalvoro-headless [--settings FILE] [--scale RATIO] [SCRIPT]\n";
+constexpr std::string_view kUsage =
+    "usage: kalvoro-headless [--settings FILE] [--scale RATIO] [SCRIPT]\n"
+    "       kalvoro-headless --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "Runs the Kalvoro calculator from a key script: SCRIPT, or standard input without one.\n"
+    "\n"
+    "Options:\n"
+    "  --settings FILE  start from the settings in FILE and write them on close and exit;\n"
+    "                   without it nothing is read or written\n"
+    "  --scale RATIO    draw pictures at the device pixel ratio RATIO, from 1 to 3; without\n"
+    "                   it at the screen's (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS)\n"
+    "  -h, --help       show this help and exit\n"
+    "  -v, --version    show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the script ran to its end, 2 after a script error or a bad command\n"
+    "line, 3 when the output or the settings file could not be written.\n";
+
+struct RunnerOptions {
+  const char* settingsPath = nullptr;
+  const char* scriptPath = nullptr;
+  std::optional<double> scale;
+  bool help = false;
+  bool version = false;
+};
 
 std::optional<double> ParseScale(std::string_view text) {
   double value = 0;
@@ -38,6 +62,53 @@ std::optional<double> ParseScale(std::string_view text) {
   const auto [ptr, error] = std::from_chars(text.data(), end, value);
   if (error != std::errc() || ptr != end || !(value >= 1 && value <= 3)) return std::nullopt;
   return value;
+}
+
+// `before`, the argument in quotes, then `after`.
+std::string AboutArgument(std::string_view before, std::string_view argument,
+                          std::string_view after) {
+  std::string message(before);
+  message.append(1, '\'').append(argument).append(1, '\'').append(after);
+  return message;
+}
+
+// Why the command line is refused, or nothing. Every argument is checked before --help or
+// --version is answered, so that a mistyped command line is never taken for a good one.
+std::optional<std::string> ParseArguments(int argc, char** argv, RunnerOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+    } else if (argument == "--version" || argument == "-v") {
+      options.version = true;
+    } else if (argument == "--settings" || argument == "--scale") {
+      if (i + 1 == argc) return AboutArgument("option ", argument, " needs a value");
+      const char* value = argv[++i];
+      const bool given =
+          argument == "--settings" ? options.settingsPath != nullptr : options.scale.has_value();
+      if (given) return AboutArgument("option ", argument, " is given twice");
+      if (argument == "--settings") {
+        options.settingsPath = value;
+      } else {
+        options.scale = ParseScale(value);
+        if (!options.scale) return "the scale is a ratio from 1 to 3";
+      }
+    } else if (argument.starts_with("-")) {
+      return AboutArgument("unknown option ", argument, "");
+    } else if (options.scriptPath != nullptr) {
+      return AboutArgument("one script at most: ", argument, " is a second");
+    } else {
+      options.scriptPath = argv[i];
+    }
+  }
+  return std::nullopt;
+}
+
+int Answer(std::string_view text) {
+  std::cout << text << std::flush;
+  if (std::cout) return kalvoro::HeadlessScript::kExitOk;
+  std::cerr << "kalvoro-headless: the output could not be written\n";
+  return kalvoro::HeadlessScript::kExitWriteFailed;
 }
 
 }  // namespace
@@ -48,33 +119,26 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   std::ios::sync_with_stdio(false);
-  const char* settingsPath = nullptr;
-  const char* scriptPath = nullptr;
-  std::optional<double> scale;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument(argv[i]);
-    if (argument == "--settings" && i + 1 < argc && settingsPath == nullptr) {
-      settingsPath = argv[++i];
-    } else if (argument == "--scale" && i + 1 < argc && !scale) {
-      scale = ParseScale(argv[++i]);
-      if (!scale) {
-        std::cerr << "kalvoro-headless: the scale is a ratio from 1 to 3\n" << kUsage;
-        return kalvoro::HeadlessScript::kExitScriptError;
-      }
-    } else if (!argument.starts_with("-") && scriptPath == nullptr) {
-      scriptPath = argv[i];
-    } else {
-      std::cerr << kUsage;
-      return kalvoro::HeadlessScript::kExitScriptError;
-    }
+  RunnerOptions options;
+  if (const std::optional<std::string> refusal = ParseArguments(argc, argv, options)) {
+    std::cerr << "kalvoro-headless: " << *refusal << '\n' << kUsage;
+    return kalvoro::HeadlessScript::kExitScriptError;
+  }
+  if (options.help) return Answer(std::string(kUsage).append(1, '\n').append(kHelp));
+  if (options.version) {
+    return Answer(std::string("kalvoro-headless ").append(kalvoro::kVersion).append(1, '\n'));
   }
   // The same drawing as the window, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietMessages);
-  QGuiApplication application(argc, argv);
+  // The arguments are all the runner's own: Qt must not take a settings file or a script named
+  // like one of its options for that option.
+  int qtArgc = 1;
+  QGuiApplication application(qtArgc, argv);
 
   std::optional<kalvoro::FileSettingsStore> settings;
-  if (settingsPath) settings.emplace(QString::fromLocal8Bit(settingsPath));
+  if (options.settingsPath) settings.emplace(QString::fromLocal8Bit(options.settingsPath));
+  std::optional<double> scale = options.scale;
   if (!scale) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     scale = screen ? screen->devicePixelRatio() : 1.0;
@@ -82,11 +146,11 @@ int main(int argc, char** argv) {
   kalvoro::HeadlessScript script(std::cout, std::cerr, settings ? &*settings : nullptr, *scale);
   const std::string notice = script.SettingsLoad().FirstRunNotice();
   if (!notice.empty()) std::cerr << "kalvoro-headless: " << notice << '\n';
-  if (scriptPath == nullptr) return script.Run(std::cin);
+  if (options.scriptPath == nullptr) return script.Run(std::cin);
 
-  std::ifstream file(scriptPath, std::ios::binary);
+  std::ifstream file(options.scriptPath, std::ios::binary);
   if (!file) {
-    std::cerr << "kalvoro-headless: cannot open script '" << scriptPath << "'\n";
+    std::cerr << "kalvoro-headless: cannot open script '" << options.scriptPath << "'\n";
     return kalvoro::HeadlessScript::kExitScriptError;
   }
   return script.Run(file);
