@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <system_error>
 
+#include "calc/double_from_chars.h"
 #include "calc/value_text.h"
 
 namespace kalvoro {
@@ -121,7 +121,7 @@ Currency CurrencyFromDouble(double x) {
 }
 
 // Correctly rounded: one division while the scaled value is exact as a double, otherwise the
-// decimal form read back by from_chars (a plain division would round twice).
+// decimal form read back exactly (a plain division would round twice).
 double CurrencyToDouble(Currency c) {
   constexpr std::int64_t kExactLimit = std::int64_t{1} << 53;
   if (c.scaled >= -kExactLimit && c.scaled <= kExactLimit) {
@@ -134,7 +134,7 @@ double CurrencyToDouble(Currency c) {
   *end++ = '-';
   *end++ = '4';
   double result = 0;
-  std::from_chars(text, end, result);
+  DoubleFromChars(text, end, result);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "calc/double_from_chars.h"
 #include "calc/value_ops.h"
 
 namespace kalvoro {
@@ -231,7 +232,7 @@ class DecimalDigits {
     }
     cleaned += 'e' + std::to_string(cleanedScale);
     double value = 0;
-    const auto read = std::from_chars(cleaned.data(), cleaned.data() + cleaned.size(), value);
+    const auto read = DoubleFromChars(cleaned.data(), cleaned.data() + cleaned.size(), value);
     if (read.ec == std::errc::result_out_of_range) {
       if (order > 0) Raise(ErrorNumber::Overflow);
       return 0;  // from_chars reports an underflow to zero as out of range

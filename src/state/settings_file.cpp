@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/decimal_text.h"
+#include "calc/double_from_chars.h"
 #include "calc/value_text.h"
 #include "state/utf8.h"
 
@@ -105,7 +106,7 @@ std::optional<double> ReadLargestDouble(std::string_view text) {
   const char* last = first + ascii.size();
   if (first != last && *first == '+') ++first;
   double value = 0;
-  const auto [end, error] = std::from_chars(first, last, value);
+  const auto [end, error] = DoubleFromChars(first, last, value);
   if (error == std::errc::result_out_of_range && end == last) {
     return ReadLargestDouble(std::string_view(first, last));
   }
