@@ -38,6 +38,24 @@ echo "format: ${#sources[@]} files clean"
 stage "Release build, warnings as errors"
 run_preset release
 
+stage "The core in another project (add_subdirectory)"
+# tests/subproject sets no C++ standard and uses CTest: the core must build and evaluate there, and
+# with the Qt layer on too, the tree must register no tests and bring no package of its own.
+parent="$root/build/test-subproject"
+rm -rf "$parent" "$parent-qt"
+cmake -S tests/subproject -B "$parent" -DKALVORO_BUILD_QT=OFF >/dev/null
+cmake --build "$parent" --parallel "$jobs"
+ctest --test-dir "$parent" --output-on-failure
+cmake -S tests/subproject -B "$parent-qt" >/dev/null
+for tree in "$parent" "$parent-qt"; do
+  [[ ! -e "$tree/CPackConfig.cmake" ]] || { echo "$tree: the tree included CPack"; exit 1; }
+  registered=$(ctest --test-dir "$tree" -N | sed -n 's/^Total Tests: //p')
+  [[ "$registered" == 1 ]] || { echo "$tree: $registered tests, not only the parent's"; exit 1; }
+  grep -q '^CMAKE_BUILD_TYPE:STRING=$' "$tree/CMakeCache.txt" ||
+    { echo "$tree: the tree set a build type"; exit 1; }
+done
+echo "subproject: built and ran core-only, configured with Qt; no tests, package or build type"
+
 stage "clang-tidy (clang-tidy-14, release configuration)"
 mapfile -t core_sources < <(git ls-files 'src/*.cpp')
 run-clang-tidy-14 -p build/test-release -j "$jobs" -quiet "${core_sources[@]/#/$root/}" >build/test-tidy.log 2>&1 || {
@@ -52,7 +70,8 @@ release="$root/build/test-release"
 (cd "$release" && rm -f kalvoro_*.deb && cpack -G DEB >/dev/null)
 deb=$(echo "$release"/kalvoro_*.deb)
 unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
+plain=$(mktemp -d)
+trap 'rm -rf "$unpacked" "$plain"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 app_id=io.github.kalvoro.Kalvoro
 icon_sizes=(16 22 24 32 48 64 128 256)
@@ -60,15 +79,23 @@ checks=0
 passed() { checks=$((checks + 1)); }
 
 # lintian runs as root in containers and says so on standard error; only its findings count.
-lintian --fail-on error,warning "$deb" 2> >(grep -v "running with root privileges" >&2) ||
-  { echo "lintian found errors or warnings in $(basename "$deb")"; exit 1; }
+# Pedantic and informational tags are shown as well, and a hardening tag among them fails.
+findings=$(lintian --pedantic -I --fail-on error,warning "$deb" \
+  2> >(grep -v "running with root privileges" >&2)) ||
+  { echo "$findings"; echo "lintian found errors or warnings in $(basename "$deb")"; exit 1; }
+[[ -z "$findings" ]] || echo "$findings"
+if grep -q "^.: kalvoro: hardening-" <<<"$findings"; then
+  echo "lintian: a binary of $(basename "$deb") lacks hardening"
+  exit 1
+fi
 passed
 
 files=(usr/bin/kalvoro usr/bin/kalvoro-headless
   usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/$app_id.svg
   usr/share/man/man1/kalvoro.1.gz usr/share/man/man1/kalvoro-headless.1.gz
-  usr/share/doc/kalvoro/copyright usr/share/doc/kalvoro/changelog.Debian.gz)
+  usr/share/doc/kalvoro/copyright usr/share/doc/kalvoro/changelog.Debian.gz
+  usr/share/lintian/overrides/kalvoro)
 for size in "${icon_sizes[@]}"; do
   files+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
@@ -97,6 +124,33 @@ passed
 findings=$(desktop-file-validate "$unpacked/usr/share/applications/$app_id.desktop" 2>&1 |
   grep -v ": hint: " || true)
 [[ -z "$findings" ]] || { echo "$findings"; exit 1; }
+passed
+
+# A plain install lays down what the package holds except the files only a Debian package has.
+DESTDIR="$plain" cmake --install "$release" --prefix /usr >/dev/null
+debian_only=$'./usr/share/doc/kalvoro/changelog.Debian.gz\n./usr/share/lintian/overrides/kalvoro'
+extra=$(comm -23 <(cd "$unpacked" && find . -type f | sort) <(cd "$plain" && find . -type f | sort))
+missing=$(comm -13 <(cd "$unpacked" && find . -type f | sort) <(cd "$plain" && find . -type f | sort))
+[[ "$extra" == "$debian_only" && -z "$missing" ]] ||
+  { echo "only in the package: ${extra:-nothing}; only in a plain install: ${missing:-nothing}"; exit 1; }
+passed
+
+# The version of project() is the package's, the programs', the metadata's release and the
+# manual pages' title.
+version=$(dpkg-deb -f "$deb" Version)
+upstream=${version%-*}
+for program in kalvoro kalvoro-headless; do
+  said=$(QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/$program" --version)
+  [[ "$said" == "$program $upstream" ]] || { echo "$program --version: $said"; exit 1; }
+done
+grep -q "<release version=\"$upstream\"" "$unpacked/usr/share/metainfo/$app_id.metainfo.xml" ||
+  { echo "the metainfo's release is not $upstream"; exit 1; }
+for page in kalvoro kalvoro-headless; do
+  title=$(zcat "$unpacked/usr/share/man/man1/$page.1.gz" | sed -n 1p)
+  [[ "$title" == *"\"Kalvoro $upstream\""* ]] || { echo "$page(1) is titled: $title"; exit 1; }
+done
+entry=$(zcat "$unpacked/usr/share/doc/kalvoro/changelog.Debian.gz" | sed -n 1p)
+[[ "$entry" == "kalvoro ($version) "* ]] || { echo "changelog.Debian starts: $entry"; exit 1; }
 passed
 
 answer=$(printf 'eval 6*7\n' | "$unpacked/usr/bin/kalvoro-headless")
