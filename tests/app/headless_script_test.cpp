@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <sstream>
 #include <string>
@@ -197,14 +198,22 @@ struct PngCase {
   int afterLine1;  // where the margin starts
 };
 
-class PngTable : public ::testing::TestWithParam<PngCase> {};
+// Pictures go into a folder of the test's own: CTest runs tests as separate programs at the same
+// time, and a fixed name in a shared folder may be left by a run as another user.
+class PictureFolder {
+ protected:
+  std::string PathOf(const char* name) const { return folder.filePath(name).toStdString(); }
+
+  QTemporaryDir folder;
+};
+
+class PngTable : public ::testing::TestWithParam<PngCase>, public PictureFolder {};
 
 // In device pixels at the runner's ratio, as the window shows the client on such a screen.
 TEST_P(PngTable, PngWritesTheClientAreaAsSeen) {
   const PngCase& c = GetParam();
-  // Each row has a file of its own: CTest runs the rows as separate programs at the same time.
-  const std::string path = ::testing::TempDir() + "headless_screen_" +
-                           std::to_string(static_cast<int>(c.scale * 100)) + ".png";
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = PathOf("screen.png");
   const Outcome outcome = RunScript("type 1\npng " + path + "\n", c.scale);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   QImage picture(QString::fromStdString(path));
@@ -448,7 +457,9 @@ TEST(HeadlessSettingsTest, AFileKeptAsideIsNamedOnStderr) {
 namespace kalvoro {
 namespace {
 
-TEST(HeadlessSelectionTest, SelectCopiesCellsInReadingOrderAndAKeyEndsIt) {
+class HeadlessSelectionTest : public ::testing::Test, public PictureFolder {};
+
+TEST_F(HeadlessSelectionTest, SelectCopiesCellsInReadingOrderAndAKeyEndsIt) {
   const Outcome outcome = RunScript(
       "type 1234*5\nenter\nselect 1 1 1 4\ncopy\ncopy result\n"
       "select 1 4 0 2\ncopy\nselect 0 0 12 21\ncopy\ntype 7\ncopy\ncopy result\n");
@@ -460,9 +471,10 @@ TEST(HeadlessSelectionTest, SelectCopiesCellsInReadingOrderAndAKeyEndsIt) {
             "null\n\"6170\"\n");
 }
 
-TEST(HeadlessSelectionTest, PngShowsTheSelectionInverted) {
-  const std::string plain = ::testing::TempDir() + "headless_unselected.png";
-  const std::string selected = ::testing::TempDir() + "headless_selected.png";
+TEST_F(HeadlessSelectionTest, PngShowsTheSelectionInverted) {
+  ASSERT_TRUE(folder.isValid());
+  const std::string plain = PathOf("unselected.png");
+  const std::string selected = PathOf("selected.png");
   const Outcome outcome =
       RunScript("type 12\npng " + plain + "\nselect 0 0 0 0\npng " + selected + "\n");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -478,7 +490,7 @@ TEST(HeadlessSelectionTest, PngShowsTheSelectionInverted) {
   }
 }
 
-TEST(HeadlessSelectionTest, PasteDecodesJsonAndTypesWhatTheWindowWould) {
+TEST_F(HeadlessSelectionTest, PasteDecodesJsonAndTypesWhatTheWindowWould) {
   // CR LF, LF and CR are Enter; a tab, an escaped control code and a character beyond the
   // plane are dropped.
   const Outcome outcome = RunScript(
@@ -496,7 +508,7 @@ TEST(HeadlessSelectionTest, PasteDecodesJsonAndTypesWhatTheWindowWould) {
   EXPECT_EQ(lines[13 + 6].substr(0, 4), "あ/");
 }
 
-TEST(HeadlessSelectionTest, BadSelectionCommandsNameTheirLine) {
+TEST_F(HeadlessSelectionTest, BadSelectionCommandsNameTheirLine) {
   const std::string select =
       "kalvoro-headless: line 1: 'select' needs two cells on the grid: select ROW COL ROW COL\n";
   const std::string paste =

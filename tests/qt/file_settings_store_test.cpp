@@ -31,6 +31,7 @@
 
 #include "settings_read_status.h"
 #include "settings_test_files.h"
+#include "support/unprivileged_account.h"
 
 namespace kalvoro {
 
@@ -129,22 +130,7 @@ TEST_F(FileSettingsStoreTest, AFullDiskLeavesTheOldFileWhole) {
 }
 #endif
 
-TEST_F(FileSettingsStoreTest, AReadOnlyFolderKeepsTheOldFile) {
-  const QString folder = PathOf("locked");
-  ASSERT_TRUE(QDir().mkpath(folder));
-  FileSettingsStore store(folder + "/set.ini");
-  ASSERT_TRUE(store.Write("old settings").written);
-  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  const bool refused = !store.Write("new settings").written;
-  QFile::setPermissions(folder,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (!refused) GTEST_SKIP() << "this user writes into read-only folders";
-  EXPECT_EQ(store.Read(), SettingsReadResult::Bytes("old settings"));
-}
-
 #if defined(Q_OS_UNIX)
-constexpr uid_t kNobody = 65534;
-
 bool MakeFile(const QString& path, const char* bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == qint64(std::strlen(bytes));
@@ -154,7 +140,8 @@ bool MakeLink(const QString& target, const QString& path) {
 }
 // Gives the file, or the link itself, to another user: only root may.
 bool GiveAway(const QString& path) {
-  return ::lchown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
+  static const std::optional<UnprivilegedAccount> account = FindUnprivilegedAccount();
+  return account && ::lchown(QFile::encodeName(path).constData(), account->uid, account->gid) == 0;
 }
 // A stand-in for /dev/null: only root may make devices.
 bool MakeDevice(const QString& path) {
@@ -236,7 +223,8 @@ TEST_F(FileSettingsStoreTest, WhatIsNotTheUsersOwnRegularFileIsNeitherReadNorRep
     ASSERT_TRUE(QDir(dir.path()).mkdir(c.name));
     const QDir folder(PathOf(c.name));
     if (!c.make(folder)) {
-      std::cout << "not run here: " << c.name << '\n';
+      // Devices and other users' files: only root may make them.
+      std::cout << "not run here (needs root to make it): " << c.name << '\n';
       continue;
     }
     const QString path = folder.filePath("set.ini");
@@ -317,9 +305,9 @@ TEST_F(FileSettingsStoreTest, AReadThatFailsIsUnreadable) {
 #endif
 
 #if defined(Q_OS_UNIX)
-// Runs the probe helper as a user without root's way past permissions; nothing when it could not
-// be run so. The helper is copied into the test's folder, which everyone may pass through, and
-// reads and saves the path it is given.
+// Runs the probe helper as a user without root's way past permissions: this user, or under root
+// the unprivileged account; nothing when it could not be run so. The helper is copied into the
+// test's folder, which everyone may pass through, and reads and saves the path it is given.
 class UnprivilegedProbeTest : public FileSettingsStoreTest {
  protected:
   static constexpr QFileDevice::Permissions kOpen =
@@ -327,6 +315,10 @@ class UnprivilegedProbeTest : public FileSettingsStoreTest {
       QFileDevice::ReadOther | QFileDevice::ExeOther;
 
   void SetUp() override {
+    if (Privileged() && !account) {
+      GTEST_SKIP() << "root runs the helper as " << kUnprivilegedAccountName
+                   << ", and there is no such account";
+    }
     ASSERT_TRUE(QFile::setPermissions(dir.path(), kOpen));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KALVORO_SETTINGS_PROBE), PathOf("settings_probe")));
     ASSERT_TRUE(QFile::setPermissions(PathOf("settings_probe"), kOpen));
@@ -341,16 +333,18 @@ class UnprivilegedProbeTest : public FileSettingsStoreTest {
 
   std::optional<std::vector<std::string>> Run(const QStringList& arguments) const {
     const QString helper = PathOf("settings_probe");
-    const ProbeRun run =
-        Privileged()
-            ? RunProbe(QStringLiteral("setpriv"),
-                       QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                   QStringLiteral("--clear-groups"), helper} +
-                           arguments)
-            : RunProbe(helper, arguments);
+    const ProbeRun run = Privileged()
+                             ? RunProbe(QStringLiteral("setpriv"),
+                                        QStringList{"--reuid=" + QString::number(account->uid),
+                                                    "--regid=" + QString::number(account->gid),
+                                                    QStringLiteral("--clear-groups"), helper} +
+                                            arguments)
+                             : RunProbe(helper, arguments);
     if (!run.ranToEnd) return std::nullopt;
     return run.lines;
   }
+
+  const std::optional<UnprivilegedAccount> account = FindUnprivilegedAccount();
 
   // Makes `path` a file with `bytes` that its owner, the user the helper runs as, may not read.
   void PutUnreadable(const QString& path, const std::string& bytes) const {
@@ -365,17 +359,20 @@ class UnprivilegedProbeTest : public FileSettingsStoreTest {
 TEST_F(UnprivilegedProbeTest, AFileThatCannotBeOpenedIsUnreadable) {
   Put(PathOf("locked.ini"), "x");
   ASSERT_TRUE(QFile::setPermissions(PathOf("locked.ini"), {}));
-  // A folder that may not be searched hides even whether the file is there.
+  // A folder that may not be searched hides even whether the file is there. Not even its owner
+  // may search it, so the helper may not, whoever it runs as.
   ASSERT_TRUE(QDir().mkpath(PathOf("private")));
   Put(PathOf("private/set.ini"), "x");
-  ASSERT_TRUE(QFile::setPermissions(
-      PathOf("private"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  ASSERT_TRUE(
+      QFile::setPermissions(PathOf("private"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   for (const QString& path : {PathOf("locked.ini"), PathOf("private/set.ini")}) {
     SCOPED_TRACE(path.toStdString());
     EXPECT_EQ(Run({path}),
               (std::vector<std::string>{
                   "unreadable", "cannot read " + path.toStdString() + ": Permission denied"}));
   }
+  // Else the folder could not be emptied.
+  ASSERT_TRUE(QFile::setPermissions(PathOf("private"), kOpen));
 }
 
 TEST_F(UnprivilegedProbeTest, AFileThatCannotBeReadIsKeptAsideByTheFirstSave) {
@@ -401,12 +398,37 @@ TEST_F(UnprivilegedProbeTest, AFileThatCannotBeReadIsKeptAsideByTheFirstSave) {
   EXPECT_EQ((*lines)[5] + (*lines)[6] + (*lines)[7], "written");
 
   EXPECT_EQ(Get(path), "second");
-  EXPECT_EQ(Get(QString::fromStdString(kept)), "old settings");
   struct stat info {};
   ASSERT_EQ(::stat(kept.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0u);  // kept as it was
+  // Without root the test runs as the helper's user, and reads the file only once allowed to.
+  ASSERT_EQ(::chmod(kept.c_str(), 0400), 0);
+  EXPECT_EQ(Get(QString::fromStdString(kept)), "old settings");
   EXPECT_EQ(QDir(PathOf("own")).entryList(QDir::Files | QDir::Hidden),
             (QStringList{"set.ini", QFileInfo(QString::fromStdString(kept)).fileName()}));
+}
+
+TEST_F(UnprivilegedProbeTest, AReadOnlyFolderKeepsTheOldFile) {
+  // The helper's user owns the folder and the file, but may not write into the folder.
+  ASSERT_TRUE(QDir().mkpath(PathOf("locked")));
+  const QString path = PathOf("locked/set.ini");
+  Put(path, "old settings");
+  if (Privileged()) {
+    ASSERT_TRUE(GiveAway(PathOf("locked")));
+    ASSERT_TRUE(GiveAway(path));
+  }
+  ASSERT_TRUE(QFile::setPermissions(
+      PathOf("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther));
+  const auto before = FolderListing(PathOf("locked"));
+
+  const std::optional<std::vector<std::string>> lines = Run({path, "--save", "new settings"});
+  ASSERT_TRUE(QFile::setPermissions(PathOf("locked"), kOpen));
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 5u);
+  EXPECT_EQ((*lines)[0], "read");
+  EXPECT_EQ((*lines)[2], "not written");
+  EXPECT_EQ((*lines)[3].rfind("cannot write " + path.toStdString() + ": ", 0), 0u) << (*lines)[3];
+  EXPECT_EQ(FolderListing(PathOf("locked")), before);
 }
 
 TEST_F(UnprivilegedProbeTest, AnUnreadableFileThatCannotBeKeptAsideIsNotReplaced) {
