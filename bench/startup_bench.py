@@ -22,27 +22,11 @@ import subprocess
 import sys
 import tempfile
 
-
-def start_xvfb(work):
-    reader, writer = os.pipe()
-    log = open(os.path.join(work, "xvfb.log"), "wb")
-    try:
-        # Without a display number Xvfb takes a free one and names it on the pipe once it
-        # accepts connections.
-        server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp", "-screen", "0",
-             "1024x768x24", "-dpi", "96"],
-            pass_fds=(writer,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-    finally:
-        os.close(writer)
-        log.close()
-    with os.fdopen(reader, "rb") as answer:
-        number = answer.readline().strip().decode()
-    if not number:
-        server.kill()
-        server.wait()
-        sys.exit("startup_bench: Xvfb did not start")
-    return server, ":" + number
+# The end-to-end tests' way of starting an X server on a display no other process holds. Its
+# compiled form is not left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import xvfb_display  # noqa: E402
 
 
 def environment(work, display):
@@ -98,7 +82,11 @@ def main():
     with tempfile.TemporaryDirectory(prefix="kalvoro-startup-") as work:
         programs = {"bare_widget": bare,
                     "kalvoro": shutil.copy2(calculator, os.path.join(work, "kalvoro"))}
-        server, display = start_xvfb(work)
+        try:
+            server, display, _ = xvfb_display.start(subprocess.Popen, work, "1024x768x24", 30,
+                                                    ("-dpi", "96"))
+        except xvfb_display.NotStarted as error:
+            sys.exit(f"startup_bench: {error}")
         try:
             env = environment(work, display)
             # Warm-up: libraries and fonts into the page cache, the server's first clients served.

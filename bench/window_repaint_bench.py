@@ -37,6 +37,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from real_window_test import (  # noqa: E402
     Children, Failure, Interrupted, base_environment, read_line)
+import xvfb_display  # noqa: E402
 
 SKIP = 77
 SCREEN = "2400x1600x24"
@@ -76,28 +77,6 @@ def cpu_seconds(pid):
         fields = file.read().rsplit(b")", 1)[1].split()
     # utime and stime, the 14th and 15th fields, count the time of every thread.
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def start_xvfb(children, work):
-    reader, writer = os.pipe()
-    log = open(os.path.join(work, "xvfb.log"), "wb")
-    try:
-        # Without a display number Xvfb takes a free one and names it on the pipe once it
-        # accepts connections.
-        server = children.start(["Xvfb", "-displayfd", str(writer), "-nolisten", "tcp", "-noreset",
-                        "-screen", "0", SCREEN, "-dpi", "96"],
-                                 pass_fds=(writer,), stdin=subprocess.DEVNULL, stdout=log,
-                                 stderr=log)
-    finally:
-        os.close(writer)
-        log.close()
-    try:
-        number, _ = read_line(reader, b"", time_left())
-    finally:
-        os.close(reader)
-    if not number or not number.strip():
-        raise Failure("Xvfb did not start")
-    return server, ":" + number.strip()
 
 
 def environment(work, display):
@@ -327,7 +306,11 @@ class Bench:
         if os.statvfs(self.work).f_flag & os.ST_NOEXEC:
             shutil.rmtree(self.work)
             self.work = tempfile.mkdtemp(prefix="kalvoro-winbench-", dir=os.getcwd())
-        self.server, display = start_xvfb(self.children, self.work)
+        try:
+            self.server, display, _ = xvfb_display.start(
+                self.children.start, self.work, SCREEN, time_left(), ("-noreset", "-dpi", "96"))
+        except xvfb_display.NotStarted as error:
+            raise Failure(str(error)) from None
         self.env = environment(self.work, display)
         with open(os.path.join(self.work, "damage_counter.log"), "wb") as log:
             self.counter = DamageCounter(self.children, self.counter_path, self.env, log)

@@ -36,10 +36,10 @@ import time
 import traceback
 import zlib
 
+import xvfb_display
+
 SKIP = 77
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
-# Room for the whole matrix at once, beside other runs on the same machine.
-DISPLAYS = range(90, 140)
 DEBUG_TITLE = "デバッグウィンドウ"
 KEY_DELAY_MS = 20
 # Limits for waiting, not for speed: the sanitizer build and a loaded machine are slow.
@@ -276,27 +276,14 @@ def start_window_manager(children, work, env):
 
 
 def start_xvfb(children, work):
-    for number in DISPLAYS:
-        reader, writer = os.pipe()
-        log = open(os.path.join(work, f"xvfb-{number}.log"), "wb")
-        try:
-            # -displayfd answers with the display number once the server takes connections, and
-            # with nothing when the number is taken.
-            process = children.start(
-                ["Xvfb", f":{number}", "-displayfd", str(writer), "-nolisten", "tcp", "-noreset",
-                 "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-dpi", "96"],
-                pass_fds=(writer,), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        finally:
-            os.close(writer)
-            log.close()
-        try:
-            answer, _ = read_line(reader, b"", time_left())
-        finally:
-            os.close(reader)
-        if answer is not None and answer.strip() == str(number):
-            return f":{number}", os.path.join(work, f"xvfb-{number}.log")
-        children.stop(process)
-    raise Failure(f"no X display free among :{DISPLAYS[0]} to :{DISPLAYS[-1]}")
+    """Xvfb on a display of its own; returns the display and the server's log."""
+    try:
+        _, display, log = xvfb_display.start(
+            children.start, work, f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", time_left(),
+            ("-noreset", "-dpi", "96"))
+    except xvfb_display.NotStarted as error:
+        raise Failure(str(error)) from None
+    return display, log
 
 
 class WindowInfo:
