@@ -2,8 +2,8 @@
 # Builds everything and runs the whole test suite: the format and clang-tidy checks, the suite
 # optimised with warnings as errors, the Debian package, the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the core and its tests cross-built for Windows and run under wine,
-# and a minute of fuzzing for each libFuzzer target. The configurations are the presets in
-# CMakePresets.json. Each stage prints how long it took.
+# the core and its tests with clang and libc++, and a minute of fuzzing for each libFuzzer target.
+# The configurations are the presets in CMakePresets.json. Each stage prints how long it took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -164,11 +164,14 @@ run_preset sanitize
 stage "Windows cross build (mingw-w64), tests under wine"
 run_preset mingw
 
+stage "Core with clang and libc++"
+run_preset libcxx
+
 stage "Fuzzing, 60 seconds a target"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --parallel "$jobs"
 fuzz="$root/build/test-fuzz"
-targets=(evaluate settings_reader key_stream)
+targets=(evaluate settings_reader key_stream double_from_chars)
 pids=()
 for target in "${targets[@]}"; do
   seeds="$root/fuzz/corpus/$target"
