@@ -53,22 +53,35 @@ Outcome Parsed(std::uint64_t bits, std::size_t end) {
   return {bits, static_cast<std::ptrdiff_t>(end), std::errc()};
 }
 
+#if KALVORO_HAVE_STD_DOUBLE_FROM_CHARS
+std::from_chars_result StandardFromChars(const char* first, const char* last, double& value) {
+  return std::from_chars(first, last, value);
+}
+#endif
+
+struct NamedParser {
+  const char* name;
+  Parser parse;
+};
+
 // Where the library has from_chars for double, every expectation is checked against it too, so
 // that the table and the sweeps are known to ask for exactly what it does.
-std::vector<Parser> ParsersUnderTest() {
-  std::vector<Parser> parsers = {DoubleFromCharsPortable, DoubleFromChars};
+std::vector<NamedParser> ParsersUnderTest() {
+  std::vector<NamedParser> parsers = {{"DoubleFromCharsPortable", DoubleFromCharsPortable},
+                                      {"DoubleFromChars", DoubleFromChars}};
 #if KALVORO_HAVE_STD_DOUBLE_FROM_CHARS
-  parsers.push_back([](const char* first, const char* last, double& value) {
-    return std::from_chars(first, last, value);
-  });
+  parsers.push_back({"std::from_chars", StandardFromChars});
 #endif
   return parsers;
 }
 
 void ExpectAllParse(std::string_view text, const Outcome& expected) {
-  static const std::vector<Parser> parsers = ParsersUnderTest();
-  for (std::size_t i = 0; i < parsers.size(); ++i) {
-    EXPECT_EQ(Parse(parsers[i], text), expected) << "parser " << i << " on \"" << text << '"';
+  static const std::vector<NamedParser> parsers = ParsersUnderTest();
+  constexpr std::size_t kShown = 80;  // some inputs have thousands of digits
+  const std::string shown(text.substr(0, kShown));
+  for (const NamedParser& parser : parsers) {
+    EXPECT_EQ(Parse(parser.parse, text), expected)
+        << parser.name << " on \"" << shown << (text.size() > kShown ? "...\"" : "\"");
   }
 }
 
@@ -365,10 +378,7 @@ TEST(DoubleFromCharsTest, RandomTextMatchesTheStandardLibrary) {
   std::mt19937_64 random(31337);
   for (int i = 0; i < 200000; ++i) {
     const std::string text = i % 2 == 0 ? RandomNumberText(random) : RandomSoup(random);
-    const Outcome expected =
-        Parse([](const char* first, const char* last,
-                 double& value) { return std::from_chars(first, last, value); },
-              text);
+    const Outcome expected = Parse(StandardFromChars, text);
     ASSERT_EQ(Parse(DoubleFromCharsPortable, text), expected) << '"' << text << '"';
   }
 }
