@@ -286,6 +286,10 @@ TEST(DoubleFromCharsTest, HalfwayCasesRoundToEven) {
       Whole("9007199254740993", 0x4340000000000000),
       Whole("9007199254740995", 0x4340000000000002),
       Whole("9007199254740993.000000000000000000001", 0x4340000000000001),
+      // The longest halfway points have 768 significant digits: one, and a hair either side.
+      Whole(ExactDecimal((std::uint64_t{1} << 54) - 1, -1075), 0x0020000000000000),
+      Whole(ExactDecimal((std::uint64_t{1} << 55) - 1, -1076), 0x0020000000000000),
+      Whole(ExactDecimal((std::uint64_t{1} << 55) - 3, -1076), 0x001fffffffffffff),
       // The digits past the first 800 still decide a tie.
       Whole(halfUlpAboveOne + std::string(800, '0'), kOne),
       Whole(halfUlpAboveOne + std::string(800, '0') + "1", kOne + 1),
