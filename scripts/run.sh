@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the calculator and starts it.
+# Builds the calculator with the default preset (build/default) and starts it; arguments go to
+# the program. Installs only what building and running need, never the test tools.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 "$root/scripts/install-deps.sh"
 
-build="$root/build/release"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVORO_BUILD_TESTS=OFF \
-  -DKALVORO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target kalvoro kalvoro-headless
-exec "$build/src/kalvoro" "$@"
+cmake --preset default >/dev/null
+cmake --build --preset default --parallel "$(nproc)" --target kalvoro kalvoro-headless
+exec "$root/build/default/src/kalvoro" "$@"

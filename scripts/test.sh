@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the format and clang-tidy checks, the suite
-# optimised with warnings as errors, the Debian package, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the core and its tests cross-built for Windows and run under wine,
-# the core and its tests with clang and libc++, and a minute of fuzzing for each libFuzzer target.
-# The configurations are the presets in CMakePresets.json. Each stage prints how long it took.
+# optimised with warnings as errors, a parent project that adds the tree with add_subdirectory, the
+# Debian package, the suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the core
+# and its tests cross-built for Windows and run under wine, the core and its tests with clang and
+# libc++, and a minute of fuzzing for each libFuzzer target. The configurations are the presets in
+# CMakePresets.json. Each stage prints how long it took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
