@@ -16,13 +16,14 @@ void HeadlessWindowHost::SetClientSize(int width, int height) {
 }
 
 void HeadlessWindowHost::SetOuterWidthTwips(int twips) {
-  ResizeFromInside(std::clamp(twips / kTwipsPerPixel, minimumClientWidth_, kMaxClientSide),
-                   clientHeight_);
+  ResizeFromInside(
+      std::clamp(PixelsFromTwips(twips, kMaxClientSide), minimumClientWidth_, kMaxClientSide),
+      clientHeight_);
 }
 
 void HeadlessWindowHost::SetOuterHeightTwips(int twips) {
-  ResizeFromInside(clientWidth_,
-                   std::clamp(twips / kTwipsPerPixel, minimumClientHeight_, kMaxClientSide));
+  ResizeFromInside(clientWidth_, std::clamp(PixelsFromTwips(twips, kMaxClientSide),
+                                            minimumClientHeight_, kMaxClientSide));
 }
 
 void HeadlessWindowHost::ResizeFromInside(int width, int height) {

@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "calc/value.h"
+#include "frontend/twips.h"
 #include "qt/app_icon.h"
 #include "qt/key_translation.h"
 #include "qt/x11_size_hints.h"
@@ -42,9 +43,6 @@ constexpr int kClientWidthTwips = 2670;
 constexpr int kClientHeightTwips = 2790;
 constexpr int kLeftTwips = 1320;
 constexpr int kTopTwips = 2265;
-// Stored geometry means the same whatever the screen's resolution: a client pixel, which a
-// high-resolution screen scales as a whole, is 15 twips.
-constexpr double kTwipsPerPixel = 15;
 constexpr int kBlinkIntervalMs = 700;
 constexpr int kSaveDelayMs = 1000;
 // Places are kept within this many pixels of the origin, so rectangle sums cannot overflow.
@@ -87,7 +85,6 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
                         [this](const SettingsWriteResult& result) { SettingsWritten(result); }),
       baseTitle_(QStringLiteral("Kalvoro")),
       logicalDpi_(LogicalDpi()),
-      twipsPerPixel_(kTwipsPerPixel),
       canvas_(DevicePixelRatio()),
       timer1_(this),
       saveTimer_(this),
@@ -182,12 +179,11 @@ void QtCalcWindow::ClientSizeChanged() {
 }
 
 int QtCalcWindow::Pixels(int twips) const {
-  return static_cast<int>(
-      std::clamp<long>(std::lround(twips / twipsPerPixel_), -kMaxPlace, kMaxPlace));
+  return PixelsFromTwips(twips, kMaxPlace);
 }
 
 int QtCalcWindow::Twips(int pixels) const {
-  return static_cast<int>(std::lround(pixels * twipsPerPixel_));
+  return TwipsFromPixels(pixels);
 }
 
 void QtCalcWindow::ResizeClient(int width, int height) {

@@ -17,8 +17,10 @@ TEST(HeadlessHostTest, AnOuterSizeInTwipsIsTheClientAtFifteenAPixel) {
     int twips;
     int pixels;
   };
-  const Case cases[] = {{480, 32}, {494, 32},         {15, 1},           {14, 0},        {0, 0},
-                        {-15, 0},  {8192 * 15, 8192}, {8193 * 15, 8192}, {INT_MAX, 8192}};
+  // Rounded to the nearest pixel, as the window reads a stored size.
+  const Case cases[] = {{480, 32},      {487, 32}, {488, 33}, {2680, 179},       {7, 0},
+                        {8, 1},         {0, 0},    {-15, 0},  {8192 * 15, 8192}, {8193 * 15, 8192},
+                        {INT_MAX, 8192}};
   using Host = HeadlessWindowHost;
   struct Side {
     const char* name;

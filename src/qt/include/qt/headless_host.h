@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "frontend/twips.h"
 #include "qt/client_canvas.h"
 #include "screen/window_host.h"
 
@@ -44,8 +45,8 @@ class HeadlessWindowHost : public WindowHost {
   WindowState GetWindowState() const override { return state_; }
   void SetWindowState(WindowState state) override { state_ = state; }
   // The headless window has no frame: its outer size is the client's, 15 twips a pixel.
-  int OuterWidthTwips() const override { return clientWidth_ * kTwipsPerPixel; }
-  int OuterHeightTwips() const override { return clientHeight_ * kTwipsPerPixel; }
+  int OuterWidthTwips() const override { return TwipsFromPixels(clientWidth_); }
+  int OuterHeightTwips() const override { return TwipsFromPixels(clientHeight_); }
   int LeftTwips() const override { return leftTwips_; }
   int TopTwips() const override { return topTwips_; }
   void SetOuterWidthTwips(int twips) override;
@@ -77,8 +78,6 @@ class HeadlessWindowHost : public WindowHost {
   void EndProgram() override { ended_ = true; }
 
  private:
-  static constexpr int kTwipsPerPixel = 15;
-
   void ResizeFromInside(int width, int height);
 
   ClientCanvas canvas_;

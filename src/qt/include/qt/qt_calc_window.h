@@ -226,7 +226,6 @@ class QtCalcWindow : public QWidget, public WindowHost {
   std::string lastSaveFailure_;  // why it failed
   bool askingToClose_ = false;
   double logicalDpi_;
-  double twipsPerPixel_;
   ClientCanvas canvas_;
   QTimer timer1_;
   QTimer saveTimer_;
