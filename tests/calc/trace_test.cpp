@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{u"&hff", {u"", u"2 : 2 : 255", u"1 : 1 : &hff"}},
         TraceCase{u"sin0", {u"", u"2 : 2 : 0", u"1 : 1 : sin0"}},
         TraceCase{u"(1*2", {u"", u"1 : 1 : (1*2"}},
+        // The pair is peeled even with nothing inside, and the empty call fails on its own line.
+        TraceCase{u"()", {u"", u"2 : 2 : ", u"1 : 1 : ()"}},
         TraceCase{u"-(-5)",
                   {u"", u"8 : 6 : 5", u"7 : 6 : 0", u"6 : 5 : 0-5", u"5 : 4 : -5", u"4 : 3 : (-5)",
                    u"3 : 3 : 0", u"2 : 2 : 0-(-5)", u"1 : 1 : -(-5)"}},

@@ -93,6 +93,23 @@ TEST(FormatSignificantTest, SmallNumbersGoBackToFixedWhileShort) {
                    });
 }
 
+// The exponent has at least two digits: from 10 on it is written as it is, below with a 0.
+TEST(FormatSignificantTest, ExponentsOfTwoDigitsFromTenOn) {
+  ExpectFormats(7, {
+                       {1e9, "1E+09"},
+                       {1e10, "1E+10"},
+                       {-2.5e10, "-2.5E+10"},
+                       {1.5e-9, "1.5E-09"},
+                       {1.5e-10, "1.5E-10"},
+                       {1e99, "1E+99"},
+                       {1e100, "1E+100"},
+                   });
+  ExpectFormats(15, {
+                        {1.2345678e-9, "1.2345678E-09"},
+                        {1.234567e-10, "1.234567E-10"},
+                    });
+}
+
 TEST(FormatSignificantTest, SingleWithSevenDigits) {
   const struct {
     float value;

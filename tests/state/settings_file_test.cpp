@@ -292,6 +292,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "Integer 0",
                       u"",
                       "Integer 0"},
+        // Geometry is an int: the largest one is read, one more is no geometry.
+        MalformedCase{"geometry at the edges of an int",
+                      "2147483647\r\n2147483648,-2147483647\r\n-2147483649\r\n",
+                      {2147483647, std::nullopt, -2147483647, std::nullopt},
+                      Radix::Decimal,
+                      u"ans",
+                      "Integer 0",
+                      u"",
+                      "Integer 0"},
         // A byte-order mark before the first line is no part of it.
         MalformedCase{"a byte-order mark",
                       "\xEF\xBB\xBF"
