@@ -19,8 +19,6 @@ const char* RuntimeError::what() const noexcept {
       return "type mismatch";
     case ErrorNumber::PathFileAccess:
       return "path/file access error";
-    case ErrorNumber::OutOfStackSpace:
-      return "out of stack space";
     case ErrorNumber::InvalidUseOfNull:
       return "invalid use of Null";
   }

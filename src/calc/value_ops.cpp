@@ -614,10 +614,6 @@ std::int32_t ToLong(const Value& v) {
   return static_cast<std::int32_t>(RoundToRange(v, kInt32Min, kInt32Max));
 }
 
-std::int16_t ToInteger(const Value& v) {
-  return static_cast<std::int16_t>(RoundToRange(v, kInt16Min, kInt16Max));
-}
-
 double RoundHalfEven(double x) {
   if (!std::isfinite(x)) return x;
   const double truncated = std::trunc(x);

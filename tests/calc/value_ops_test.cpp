@@ -549,6 +549,9 @@ TEST(ToLongTest, RoundsTiesToEven) {
       {Boolean(true), -1},
       {Value(), 0},
       {Integer(-7), -7},
+      {Integer(-32768), -32768},
+      {Long(kLongMin), kLongMin},
+      {Long(2147483647), 2147483647},
       {Text(u"3.5"), 4},
   };
   for (const WholeConversionCase& c : cases) {
@@ -565,15 +568,6 @@ TEST(ToLongTest, Errors) {
   ExpectError(ErrorNumber::Overflow, [] { ToLong(Cy(kCurrencyMin)); });
   ExpectError(ErrorNumber::InvalidUseOfNull, [] { ToLong(Value::Null()); });
   ExpectError(ErrorNumber::TypeMismatch, [] { ToLong(Text(u"x")); });
-}
-
-TEST(ToIntegerTest, RangeIsSixteenBits) {
-  EXPECT_EQ(ToInteger(Double(32767.4)), 32767);
-  EXPECT_EQ(ToInteger(Double(-32768.5)), -32768);
-  EXPECT_EQ(ToInteger(Cy(-25000)), -2);
-  ExpectError(ErrorNumber::Overflow, [] { ToInteger(Double(32767.5)); });
-  ExpectError(ErrorNumber::Overflow, [] { ToInteger(Long(40000)); });
-  ExpectError(ErrorNumber::Overflow, [] { ToInteger(Long(-32769)); });
 }
 
 struct CurrencyConversionCase {

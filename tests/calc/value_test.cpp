@@ -23,7 +23,6 @@ TEST(RuntimeErrorTest, CarriesItsNumberAndNamesIt) {
       {ErrorNumber::SubscriptOutOfRange, 9, "subscript out of range"},
       {ErrorNumber::DivisionByZero, 11, "division by zero"},
       {ErrorNumber::TypeMismatch, 13, "type mismatch"},
-      {ErrorNumber::OutOfStackSpace, 28, "out of stack space"},
       {ErrorNumber::PathFileAccess, 75, "path/file access error"},
       {ErrorNumber::InvalidUseOfNull, 94, "invalid use of Null"},
       // A number the program never raises still has a text.

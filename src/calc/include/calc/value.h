@@ -18,7 +18,6 @@ enum class ErrorNumber : int {
   DivisionByZero = 11,
   TypeMismatch = 13,
   PathFileAccess = 75,
-  OutOfStackSpace = 28,
   InvalidUseOfNull = 94,
 };
 

@@ -35,7 +35,6 @@ bool LessThanZero(const Value& v);
 double ToDouble(const Value& v);
 Currency ToCurrency(const Value& v);  // ties to even at the fourth decimal; out of range: Overflow
 std::int32_t ToLong(const Value& v);  // ties to even; out of range: Overflow
-std::int16_t ToInteger(const Value& v);
 
 // Whole-number rounding with ties to even (2.5 gives 2, -2.5 gives -2).
 double RoundHalfEven(double x);
