@@ -1,5 +1,6 @@
 #include "app/json_reader.h"
 
+#include "calc/value_text.h"
 #include "state/utf8.h"
 
 namespace kalvoro {
@@ -9,16 +10,8 @@ namespace {
   if (digits.size() != 4) return std::nullopt;
   char16_t unit = 0;
   for (const char c : digits) {
-    int digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
+    const int digit = DigitValue(static_cast<unsigned char>(c), 16);
+    if (digit < 0) return std::nullopt;
     unit = static_cast<char16_t>(unit * 16 + digit);
   }
   return unit;

@@ -12,10 +12,7 @@ namespace {
 // What the prefix parse gives for "&h" and one character: its value for a hexadecimal digit of
 // either case, 0 for anything else.
 int HexDigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return 0;
+  return std::max(DigitValue(c, 16), 0);
 }
 
 std::u16string_view DigitsBeforePoint(std::u16string_view leaf) {

@@ -118,14 +118,6 @@ bool IsCurrencySymbol(char16_t c) {
   return c == u'$' || c == u'\u00A5' || c == u'\uFFE5';
 }
 
-int DigitValue(char16_t c, int base) {
-  int value = base;
-  if (c >= u'0' && c <= u'9') value = c - u'0';
-  if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') value = c - u'A' + 10;
-  return value < base ? value : -1;
-}
-
 // The base of an "&h" or "&o" prefix at the start of text, or 0.
 int PrefixBase(std::u16string_view text) {
   if (text.size() < 2 || text[0] != u'&') return 0;
@@ -299,6 +291,14 @@ bool ScanDecimal(Scanner& scanner, double& value) {
 }
 
 }  // namespace
+
+int DigitValue(char16_t c, int base) {
+  int value = base;
+  if (c >= u'0' && c <= u'9') value = c - u'0';
+  if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') value = c - u'A' + 10;
+  return value < base ? value : -1;
+}
 
 std::u16string FormatSignificant(double v, int digits) {
   if (std::isnan(v)) return u"NaN";

@@ -394,6 +394,23 @@ TEST(PrefixParseTest, MoreThanThirtyTwoBitsOverflows) {
   }
 }
 
+TEST(DigitValueTest, DigitsOfTheBaseInEitherCase) {
+  const struct {
+    char16_t c;
+    int base;
+    int expected;
+  } cases[] = {
+      {u'0', 16, 0},  {u'9', 16, 9},  {u'a', 16, 10}, {u'f', 16, 15},      {u'A', 16, 10},
+      {u'F', 16, 15}, {u'g', 16, -1}, {u'G', 16, -1}, {u'/', 16, -1},      {u':', 16, -1},
+      {u'@', 16, -1}, {u'`', 16, -1}, {u'7', 8, 7},   {u'8', 8, -1},       {u'1', 2, 1},
+      {u'2', 2, -1},  {u'9', 10, 9},  {u'a', 10, -1}, {u'\uFF10', 16, -1}, {u'\0', 16, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DigitValue(c.c, c.base), c.expected)
+        << "code " << static_cast<int>(c.c) << " in base " << c.base;
+  }
+}
+
 struct RadixTextCase {
   Value value;
   const char* hex;

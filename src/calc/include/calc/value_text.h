@@ -25,6 +25,10 @@ double ParseNumber(std::u16string_view text);
 // bits a 32-bit signed pattern; more is Overflow. A text without either prefix gives 0.
 double PrefixParse(std::u16string_view text);
 
+// The value of `c` as a digit of `base` (up to 16, letters in either case), or -1 when it is none.
+// Every reader of hexadecimal digits in the program uses this one.
+int DigitValue(char16_t c, int base);
+
 // Upper-case digits of the value rounded to a whole number, two's complement for a negative
 // value (16 bits for Integer and Boolean, 32 for every other kind). Empty gives "0".
 std::u16string HexText(const Value& v);
