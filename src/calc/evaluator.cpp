@@ -1,5 +1,7 @@
 #include "calc/evaluator.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <optional>
@@ -150,6 +152,13 @@ Value ApplyFunction(Operation operation, const Value& argument) {
 }
 
 }  // namespace
+
+bool IsFunctionName(std::u16string_view name) {
+  const auto named = [name](const FunctionName& function) { return function.name == name; };
+  return name == u"rnd" ||
+         std::any_of(std::begin(kFunctionsBeforeRnd), std::end(kFunctionsBeforeRnd), named) ||
+         std::any_of(std::begin(kFunctionsAfterRnd), std::end(kFunctionsAfterRnd), named);
+}
 
 // One pending call of Evaluate. The calls live on an explicit stack instead of the C++ stack, so
 // nesting as deep as a 32,767-character text allows cannot overflow it.

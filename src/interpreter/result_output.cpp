@@ -1,27 +1,18 @@
 #include "interpreter/result_output.h"
 
-#include <array>
-
 #include "calc/radix.h"
 #include "calc/value_ops.h"
 #include "calc/value_text.h"
+#include "interpreter/statement.h"
 
 namespace kalvoro {
 namespace {
 
-constexpr std::array<std::u16string_view, 18> kReservedWords = {
-    u"setd", u"seth", u"setb", u"seto", u"exit", u"cls", u"clear", u"abs", u"atn",
-    u"cos",  u"exp",  u"fix",  u"int",  u"log",  u"rnd", u"sin",   u"sqr", u"tan"};
-
 constexpr std::size_t kMaxNameLength = 255;
 
+// A command, a function or a radix prefix: each reads as something else than a variable.
 bool IsReservedName(std::u16string_view name) {
-  const std::u16string_view head = name.substr(0, 2);
-  if (head == u"&d" || head == u"&h" || head == u"&b" || head == u"&o") return true;
-  for (std::u16string_view word : kReservedWords) {
-    if (name == word) return true;
-  }
-  return false;
+  return LeafRadix(name) != RadixPrefix::None || IsCommandWord(name) || IsFunctionName(name);
 }
 
 // Codes compare as 16-bit signed numbers, so every unit from 0x8000 up lies below "a".

@@ -21,6 +21,10 @@ char16_t LowerCaseLetter(char16_t c) {
 
 }  // namespace
 
+bool IsCommandWord(std::u16string_view text) {
+  return std::find(kCommandWords.begin(), kCommandWords.end(), text) != kCommandWords.end();
+}
+
 std::u16string LowerCase(std::u16string_view text) {
   std::u16string lower(text);
   for (char16_t& c : lower)
@@ -54,10 +58,7 @@ std::int16_t ClassifyLine(std::u16string& text) {
   text = LowerCase(text);
   const std::size_t equals = text.find(u'=', 1);
   if (equals != std::u16string::npos && equals + 1 != text.size()) return kAssignment;
-  for (std::u16string_view word : kCommandWords) {
-    if (text == word) return kCommand;
-  }
-  return kExpression;
+  return IsCommandWord(text) ? kCommand : kExpression;
 }
 
 void StatementRunner::RunLine() {

@@ -57,6 +57,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {Row(u"clear=1"), Row(u" Variable name Error"), Row(u""), Row(u"")}},
         OutputCase{u"pi=3\r", {Row(u"pi=3"), Row(u" SN Error"), Row(u""), Row(u"")}}));
 
+// Every command and every function, whole, is no variable's name; a longer name that starts
+// with one is.
+TEST(ResultOutputTest, CommandsAndFunctionsAreNoVariableNames) {
+  for (const std::u16string name :
+       {u"setd", u"seth", u"setb", u"seto", u"exit", u"cls", u"clear", u"abs", u"atn", u"cos",
+        u"exp", u"fix", u"int", u"log", u"rnd", u"sin", u"sqr", u"tan"}) {
+    ScreenFixture f(22, 4);
+    Type(f.calc, name + u"=1\r");
+    EXPECT_EQ(f.BoardRows()[1], Row(u" Variable name Error"))
+        << std::string(name.begin(), name.end());
+  }
+  ScreenFixture f(22, 4);
+  Type(f.calc, u"rnda=1\rclears=2\r");
+  EXPECT_EQ(ToText(f.calc.View().LookupVariable(u"rnda")), u"1");
+  EXPECT_EQ(ToText(f.calc.View().LookupVariable(u"clears")), u"2");
+}
+
 // On a row of nine cells the expression's message, one longer, runs into the next row.
 TEST(ResultOutputTest, TheTwoSnMessagesDifferByATrailingSpace) {
   ScreenFixture f(10, 6);

@@ -16,6 +16,9 @@
 
 namespace kalvoro {
 
+// Whether `name` is one of the evaluator's functions, "rnd" among them.
+bool IsFunctionName(std::u16string_view name);
+
 class modCalc {
  public:
   explicit modCalc(const VariableReader& variables) : variables_(variables) {}

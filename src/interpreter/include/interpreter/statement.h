@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "interpreter/interpreter_screen.h"
 #include "interpreter/result_output.h"
@@ -17,6 +18,9 @@ enum StatementKind : std::int16_t { kExpression = 0, kAssignment = 1, kCommand =
 
 // The logical line holding the cursor, every space dropped and lower-cased.
 std::u16string ReadLogicalLine(const Board& screen);
+
+// Whether a whole lower-case line is one of the commands.
+bool IsCommandWord(std::u16string_view text);
 
 // Lower-cases `text` in place and tells what kind of statement it is.
 std::int16_t ClassifyLine(std::u16string& text);
