@@ -354,19 +354,33 @@ TEST_F(AccessibleScreenTest, ABlinkOrACodeThatReadsAlikeTellsNothing) {
   EXPECT_TRUE(events.empty());
 }
 
+// A grid of other rows is a new grid too, though every row keeps its length.
 TEST_F(AccessibleScreenTest, ANewGridIsOneChangeOfTheWholeText) {
   window.show();
   Type("5");
-  QString mirror = All();
-  events.clear();
-  window.resize(240, 140);
-  for (int i = 0; i < 5; ++i)
-    QCoreApplication::processEvents();
-  ASSERT_EQ(Columns(), 30);
-  ASSERT_EQ(Of(QAccessible::TextUpdated).size(), 1U);
-  EXPECT_EQ(Of(QAccessible::TextUpdated)[0].position, 0);
-  Apply(events, mirror);
-  EXPECT_EQ(mirror, All());
+  const struct {
+    const char* what;
+    QSize client;
+    int columns;
+    int rows;
+  } cases[] = {
+      {"more rows only", window.size() + QSize(0, 28), Columns(), View().Rows() + 2},
+      {"other columns and rows", {240, 140}, 30, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString mirror = All();
+    events.clear();
+    window.resize(c.client);
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+    ASSERT_EQ(Columns(), c.columns);
+    ASSERT_EQ(View().Rows(), c.rows);
+    ASSERT_EQ(Of(QAccessible::TextUpdated).size(), 1U);
+    EXPECT_EQ(Of(QAccessible::TextUpdated)[0].position, 0);
+    Apply(events, mirror);
+    EXPECT_EQ(mirror, All());
+  }
 }
 
 TEST_F(AccessibleScreenTest, NothingIsSentWhileNobodyListens) {

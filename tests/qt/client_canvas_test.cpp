@@ -401,6 +401,23 @@ TEST(ClientCanvasScaleTest, DrawsAtTheDevicePixelRatio) {
   }
 }
 
+// A screen's ratio beyond the supported ones draws at the nearest: above 3 at 3, below 1 at 1.
+TEST(ClientCanvasScaleTest, ARatioOutOfRangeDrawsAtTheNearestSupported) {
+  const struct {
+    double asked;
+    double drawn;
+  } cases[] = {{4.0, 3.0}, {3.25, 3.0}, {0.5, 1.0}, {0.0, 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    ClientCanvas canvas(c.asked);
+    canvas.Resize(178, 186);
+    EXPECT_EQ(canvas.DevicePixelRatio(), c.drawn);
+    const QImage picture = canvas.Picture();
+    EXPECT_EQ(picture.devicePixelRatio(), c.drawn);
+    EXPECT_EQ(picture.size(), QSize(178, 186) * c.drawn);
+  }
+}
+
 // Where a client edge lands in device pixels at a ratio: the nearest device pixel.
 int DeviceEdge(int client, double scale) {
   return static_cast<int>(std::lround(client * scale));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -9,9 +10,11 @@
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -20,10 +23,12 @@
 #include "qt/pixels.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -419,6 +424,27 @@ TEST_F(QtCalcWindowTest, OverlaysStayWhileTheRowsUnderThemMove) {
   }
 }
 
+// Moves of two areas in one event do not add up: the first goes to the screen before the second
+// starts, each by its own shift.
+TEST_F(QtCalcWindowTest, MovesOfTwoAreasInOneEventGoOneAfterTheOther) {
+  ShowAndSettle();
+  for (int i = 0; i < 8; ++i)
+    Type(QStringLiteral("12+34\r"));
+  Settle();
+  Calc().WindowForTesting().SetTimerEnabled(false);
+  Settle();
+  ASSERT_EQ(ShownDifferences(window), "");
+  WindowHost& host = window;
+  host.MoveRowsUp(GridSize{View().Columns(), View().Rows()}, 1);
+  // Cells 12 high make a grid of 15 rows, 180 pixels: another area.
+  host.SetCellGeometry({8, 12, 0, 1});
+  host.MoveRowsUp(GridSize{22, 15}, 1);
+  Settle();
+  EXPECT_EQ(window.LastMove().area, QRect(0, 0, 176, 180));
+  EXPECT_EQ(window.LastMove().shift, 12);
+  EXPECT_EQ(ShownDifferences(window), "");
+}
+
 TEST_F(QtCalcWindowTest, KeysReachTheCalculator) {
   Type("ab");
   EXPECT_EQ(View().Cells()[0], u'a');
@@ -475,6 +501,19 @@ TEST_F(QtCalcWindowTest, TheTimerBlinksTheCursorWhileEnabled) {
   const bool before = window.CursorBlockVisible();
   QMetaObject::invokeMethod(timer1, "timeout", Qt::DirectConnection);
   EXPECT_NE(window.CursorBlockVisible(), before);
+}
+
+// The calculator enables the running timer after every key; that must not put the next blink off,
+// or typing would hold the cursor block still.
+TEST_F(QtCalcWindowTest, EnablingTheRunningTimerKeepsItsPhase) {
+  auto* timer1 = window.findChild<QTimer*>(QStringLiteral("Timer1"));
+  ASSERT_NE(timer1, nullptr);
+  window.SetTimerEnabled(false);
+  window.SetTimerEnabled(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  window.SetTimerEnabled(true);
+  EXPECT_TRUE(timer1->isActive());
+  EXPECT_LT(timer1->remainingTime(), 600);
 }
 
 TEST_F(QtCalcWindowTest, ResizingRebuildsTheGridWhenTheCellCountChanges) {
@@ -1060,6 +1099,49 @@ TEST_F(QtCalcWindowTest, ACloseThatSavesOrATerminationDoesNotAsk) {
   EXPECT_TRUE(window.ExitRequested());
 }
 
+// A close that reaches the window while it asks about the first one waits for that answer: it
+// asks nothing and ends nothing. (Qt holds most such closes back before they get here.)
+TEST_F(QtCalcWindowTest, ASecondCloseWhileTheQuestionIsOpenWaitsForItsAnswer) {
+  ShowAndSettle();
+  settings.writable = false;
+  testing::internal::CaptureStderr();
+  int questions = 0;
+  const QMessageBox* first = nullptr;
+  bool secondCloseSent = false;
+  bool secondCloseAccepted = true;
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (first == nullptr) {
+      first = box;
+      ++questions;
+      QTimer::singleShot(0, &window, [&] {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&window, &close);
+        secondCloseAccepted = close.isAccepted();
+        secondCloseSent = true;
+      });
+    } else if (box != first) {
+      ++questions;
+      box->reject();
+    } else if (secondCloseSent) {
+      box->reject();  // Cancel
+    }
+  });
+  poll.start();
+  CloseInTheEventLoop();
+  poll.stop();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(questions, 1);
+  EXPECT_TRUE(secondCloseSent);
+  EXPECT_FALSE(secondCloseAccepted);
+  EXPECT_FALSE(Calc().Ended());
+  EXPECT_FALSE(window.ExitRequested());
+  EXPECT_TRUE(window.isVisible());
+}
+
 // A save that kept an unreadable file aside says where it went.
 TEST_F(QtCalcWindowTest, AFileKeptAsideIsNamedOnStderr) {
   settings.keptAsideAs = "set.ini.unreadable";
@@ -1120,6 +1202,66 @@ TEST_F(QtCalcWindowTest, Command1FreesTheUserVariablesAndRewritesTheFile) {
   EXPECT_EQ(stored.varTable[0].value.Kind(), VarKind::Integer);
   for (std::size_t i = 2; i < stored.varTable.size(); ++i)
     ASSERT_EQ(stored.varTable[i].name, u"") << i;
+}
+
+// Qt moves pixels by the window's own ratio: on a screen of another ratio than the one the
+// canvas was made for, rows that move are painted again instead. Two screens of ratios 1 and 2
+// need a platform of their own, so the test runs itself again on one.
+TEST(QtCalcWindowScreenTest, OnAScreenOfAnotherRatioMovedRowsArePaintedAgain) {
+  if (!qEnvironmentVariableIsSet("KALVORO_TEST_TWO_SCREENS")) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString config = folder.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"screens": [
+      {"name": "one", "x": 0, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "dpr": 1},
+      {"name": "two", "x": 800, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "dpr": 2}
+    ]})");
+    file.close();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KALVORO_TEST_TWO_SCREENS"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("-platform"), QStringLiteral("offscreen:configfile=") + config,
+                 QStringLiteral("--gtest_filter=QtCalcWindowScreenTest.*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    return;
+  }
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  ASSERT_EQ(screens[0]->devicePixelRatio(), 1.0);
+  ASSERT_EQ(screens[1]->devicePixelRatio(), 2.0);
+  RecordingSettingsStore settings;
+  QtCalcWindow window(settings);
+  ASSERT_EQ(window.Canvas().DevicePixelRatio(), 1.0);
+  window.move(screens[1]->geometry().topLeft() + QPoint(100, 100));
+  window.show();
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+  };
+  settle();
+  ASSERT_EQ(window.screen(), screens[1]);
+  ASSERT_EQ(window.devicePixelRatioF(), 2.0);
+  const auto key = [&window](int code, const QString& text) {
+    QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&window, &event);
+  };
+  for (int i = 0; i < 20; ++i) {
+    key(Qt::Key_1, QStringLiteral("1"));
+    key(Qt::Key_Return, QStringLiteral("\r"));
+  }
+  settle();
+  window.GetCalculator().WindowForTesting().SetTimerEnabled(false);
+  key(Qt::Key_Return, QStringLiteral("\r"));
+  settle();
+  // All that moved is painted again; the bottom row keeps what it showed.
+  EXPECT_EQ(window.LastMove().shift, 0);
+  EXPECT_TRUE((QRegion(0, 0, 176, 168) - window.LastRepaintRequest()).isEmpty());
 }
 
 }  // namespace
