@@ -80,5 +80,15 @@ TEST(HeadlessHostTest, StartsAsTheWindowDoes) {
   EXPECT_EQ(host.CursorBlockRect().size(), QSize(8, 14));
 }
 
+// Without --scale the runner takes the screen's ratio as it is; beyond 3 its pictures are those
+// the window draws there, at 3.
+TEST(HeadlessHostTest, PicturesForAScreenBeyondThreeAreAtThree) {
+  HeadlessWindowHost host(178, 186, 4.0);
+  EXPECT_EQ(host.Canvas().DevicePixelRatio(), 3.0);
+  const QImage picture = host.Picture();
+  EXPECT_EQ(picture.devicePixelRatio(), 3.0);
+  EXPECT_EQ(picture.size(), QSize(534, 558));
+}
+
 }  // namespace
 }  // namespace kalvoro
