@@ -3,13 +3,45 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace kalvoro {
 namespace {
 
-constexpr std::array<std::u16string_view, 7> kCommandWords = {u"cls",  u"setd", u"seth", u"setb",
-                                                              u"seto", u"exit", u"clear"};
+enum class Command : std::uint8_t {
+  ClearScreen,
+  Decimal,
+  Hexadecimal,
+  Binary,
+  Octal,
+  Exit,
+  ClearVariables
+};
+
+struct CommandWord {
+  std::u16string_view word;
+  Command command;
+};
+
+// The one list of the commands: the statement reader, the runner and the reserved names use it.
+constexpr std::array<CommandWord, 7> kCommandWords = {{
+    {u"cls", Command::ClearScreen},
+    {u"setd", Command::Decimal},
+    {u"seth", Command::Hexadecimal},
+    {u"setb", Command::Binary},
+    {u"seto", Command::Octal},
+    {u"exit", Command::Exit},
+    {u"clear", Command::ClearVariables},
+}};
+
+std::optional<Command> CommandNamed(std::u16string_view text) {
+  const auto* found =
+      std::find_if(kCommandWords.begin(), kCommandWords.end(),
+                   [text](const CommandWord& command) { return command.word == text; });
+  if (found == kCommandWords.end()) return std::nullopt;
+  return found->command;
+}
 
 char16_t LowerCaseLetter(char16_t c) {
   const bool ascii = c >= u'A' && c <= u'Z';
@@ -22,7 +54,7 @@ char16_t LowerCaseLetter(char16_t c) {
 }  // namespace
 
 bool IsCommandWord(std::u16string_view text) {
-  return std::find(kCommandWords.begin(), kCommandWords.end(), text) != kCommandWords.end();
+  return CommandNamed(text).has_value();
 }
 
 std::u16string LowerCase(std::u16string_view text) {
@@ -85,26 +117,36 @@ void StatementRunner::SetRadix(Radix radixMode) {
 }
 
 void StatementRunner::RunCommand(const std::u16string& word) {
-  if (word == u"cls") {
-    screen_.board.ClearBoard();
-    // One black box over the whole client area, not a redraw cell by cell.
-    screen_.canvas.ClearImage();
-    screen_.cells.SetLocate(0);
-    screen_.cursor.MoveCursor(0);
-  } else if (word == u"setd") {
-    SetRadix(Radix::Decimal);
-  } else if (word == u"seth") {
-    SetRadix(Radix::Hexadecimal);
-  } else if (word == u"setb") {
-    SetRadix(Radix::Binary);
-  } else if (word == u"seto") {
-    SetRadix(Radix::Octal);
-  } else if (word == u"exit") {
-    // Ends at once: nothing else of this key runs, and the window's own closing steps do not.
-    form_.Exit();
-  } else if (word == u"clear") {
-    variables_.ClearVariables();
-    screen_.board.NewLine();
+  const std::optional<Command> command = CommandNamed(word);
+  if (!command) return;
+  switch (*command) {
+    case Command::ClearScreen:
+      screen_.board.ClearBoard();
+      // One black box over the whole client area, not a redraw cell by cell.
+      screen_.canvas.ClearImage();
+      screen_.cells.SetLocate(0);
+      screen_.cursor.MoveCursor(0);
+      break;
+    case Command::Decimal:
+      SetRadix(Radix::Decimal);
+      break;
+    case Command::Hexadecimal:
+      SetRadix(Radix::Hexadecimal);
+      break;
+    case Command::Binary:
+      SetRadix(Radix::Binary);
+      break;
+    case Command::Octal:
+      SetRadix(Radix::Octal);
+      break;
+    case Command::Exit:
+      // Ends at once: nothing else of this key runs, and the window's own closing steps do not.
+      form_.Exit();
+      break;
+    case Command::ClearVariables:
+      variables_.ClearVariables();
+      screen_.board.NewLine();
+      break;
   }
 }
 
