@@ -43,8 +43,4 @@ SettingsLocation DefaultSettingsLocation() {
       QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
-QString SettingsFilePath() {
-  return DefaultSettingsLocation().path;
-}
-
 }  // namespace kalvoro

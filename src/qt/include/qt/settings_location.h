@@ -25,7 +25,5 @@ SettingsLocation ChooseSettingsLocation(const QString& programDir, const QString
 // The location for this program: its executable's folder, else the platform's per-user
 // configuration folder. Needs the application object.
 SettingsLocation DefaultSettingsLocation();
-// The file the program writes: DefaultSettingsLocation().path.
-QString SettingsFilePath();
 
 }  // namespace kalvoro

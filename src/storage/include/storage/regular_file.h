@@ -2,10 +2,10 @@
 // link, held up by a FIFO or set off by a device.
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
-
+#include <cstdint>
 #include <string>
+
+#include "storage/file_system.h"
 
 namespace kalvoro {
 
@@ -19,26 +19,26 @@ struct FoundFile {
   };
   Kind kind = Kind::Missing;
   // For Regular, the file itself: the final target when the path is a link.
-  QString path;
-  QString detail;
+  std::string path;
+  std::string detail;
   bool throughLink = false;
 };
 
 // Follows a symbolic link only when the link and the regular file it leads to both belong to
 // the user running the program (root included), so that no one else can point the program at a
 // file; a link to nothing is refused, so that no file is made through it.
-FoundFile FindRegularFile(const QString& path);
+FoundFile FindRegularFile(FileSystem& files, const std::string& path);
 
 struct FileRead {
   enum class Kind { Read, Missing, Refused, Failed };
   Kind kind = Kind::Missing;
-  std::string bytes;  // for Read
-  QString detail;     // for Refused and Failed, as in FoundFile
+  std::string bytes;   // for Read
+  std::string detail;  // for Refused and Failed, as in FoundFile
 };
 
 // The first `limit` bytes of the regular file that FindRegularFile finds at `path`. What is
-// opened is checked again on the open descriptor, so nothing swapped in after the look-up is
-// read, and opening never waits.
-FileRead ReadRegularFile(const QString& path, qint64 limit);
+// opened is checked again on the open file, so nothing swapped in after the look-up is read, and
+// opening never waits.
+FileRead ReadRegularFile(FileSystem& files, const std::string& path, std::uint64_t limit);
 
 }  // namespace kalvoro

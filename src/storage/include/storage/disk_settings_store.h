@@ -1,0 +1,48 @@
+// The settings file on a disk: what is read, what is refused, what is kept aside and how it is
+// replaced, the same for every front end over its platform's file system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "state/settings_store.h"
+#include "storage/file_system.h"
+
+namespace kalvoro {
+
+struct SettingsPaths {
+  std::string path;
+  // Read instead while `path` does not exist yet, so that a file installed beside the program
+  // carries over to a per-user file; empty for none.
+  std::string fallbackPath;
+};
+
+class DiskSettingsStore : public SettingsStore {
+ public:
+  // More than any settings file holds; a larger file is junk and is read only this far.
+  static constexpr std::uint64_t kMaxReadBytes = std::uint64_t{16} << 20;
+
+  DiskSettingsStore(FileSystem& files, SettingsPaths paths);
+
+  // The file's bytes, read as they are; no file when neither the file nor the fallback exists.
+  // Only a regular file is read, and through a link only when the link and the file belong to
+  // this user. The first read removes the temporary files of saves that were killed.
+  SettingsReadResult Read() override;
+  // Replaces the file through a temporary one beside it, renamed over it once complete and
+  // synced: a crash or a failing disk leaves the old file whole. Through a followed link the
+  // link's target is replaced. Creates no folder and never replaces anything but a regular
+  // file. After a read that found the file but could not read it, the next write first moves
+  // that file aside (see SettingsWriteResult::keptAsideAs), so that it is never lost.
+  SettingsWriteResult Write(const std::string& bytes) override;
+
+  const SettingsPaths& Paths() const { return paths_; }
+
+ private:
+  FileSystem& files_;
+  SettingsPaths paths_;
+  bool temporariesRemoved_ = false;
+  // The last read of the file itself failed; it stays there until a write moves it aside.
+  bool keepUnreadableAside_ = false;
+};
+
+}  // namespace kalvoro
