@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the format and clang-tidy checks, the suite
-# optimised with warnings as errors, a parent project that adds the tree with add_subdirectory, the
-# Debian package, the suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the core
-# and its tests cross-built for Windows and run under wine, the core and its tests with clang and
-# libc++, and a minute of fuzzing for each libFuzzer target. The configurations are the presets in
-# CMakePresets.json. Each stage prints how long it took.
+# Builds everything and runs the whole test suite: the format check, the suite optimised with
+# warnings as errors and clang-tidy beside it, a parent project that adds the tree with
+# add_subdirectory, the Debian package, the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the core and its tests cross-built for Windows and run under wine,
+# the core and its tests with clang and libc++, and a minute of fuzzing for each libFuzzer target.
+# The configurations are the presets in CMakePresets.json. Each stage prints how long it took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -37,7 +37,25 @@ clang-format-14 --dry-run --Werror "${sources[@]}"
 echo "format: ${#sources[@]} files clean"
 
 stage "Release build, warnings as errors"
-run_preset release
+cmake --preset release >/dev/null
+cmake --build --preset release --parallel "$jobs"
+
+# clang-tidy needs only the release build's compile commands, so it runs beside the release suite
+# and the parent project instead of after them, at a lower priority, so that the window tests,
+# which wait against timeouts, keep the processors. It has a process group of its own, ended if
+# the script stops first.
+mapfile -t core_sources < <(git ls-files 'src/*.cpp')
+tidy_log="$root/build/test-tidy.log"
+setsid bash -c 'start=$SECONDS
+  status=0
+  nice -n 10 run-clang-tidy-14 -p build/test-release -j "$1" -quiet "${@:3}" >"$2" 2>&1 || status=$?
+  echo "$((SECONDS - start))" >"$2.seconds"
+  exit "$status"' clang-tidy "$jobs" "$tidy_log" "${core_sources[@]/#/$root/}" &
+tidy_pid=$!
+trap 'kill -- "-$tidy_pid" 2>/dev/null || true' EXIT
+
+stage "Release suite (clang-tidy beside it)"
+ctest --preset release --parallel "$jobs"
 
 stage "The core in another project (add_subdirectory)"
 # tests/subproject sets no C++ standard and uses CTest: the core must build and evaluate there, and
@@ -57,10 +75,13 @@ for tree in "$parent" "$parent-qt"; do
 done
 echo "subproject: built and ran core-only, configured with Qt; no tests, package or build type"
 
-stage "clang-tidy (clang-tidy-14, release configuration)"
-mapfile -t core_sources < <(git ls-files 'src/*.cpp')
-run-clang-tidy-14 -p build/test-release -j "$jobs" -quiet "${core_sources[@]/#/$root/}" >build/test-tidy.log 2>&1 || {
-  grep -E "(error|warning):" build/test-tidy.log | sort -u
+stage "clang-tidy (clang-tidy-14, release configuration): the rest of its run"
+tidy_status=0
+wait "$tidy_pid" || tidy_status=$?
+trap - EXIT
+echo "clang-tidy ran for $(cat "$tidy_log.seconds") s"
+((tidy_status == 0)) || {
+  grep -E "(error|warning):" "$tidy_log" | sort -u
   echo "clang-tidy found problems"
   exit 1
 }
