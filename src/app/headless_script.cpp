@@ -3,13 +3,17 @@
 #include <QString>
 
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "app/json_reader.h"
 #include "app/json_writer.h"
 #include "calc/value_text.h"
+#include "frontend/mouse_selection.h"
+#include "frontend/paste_queue.h"
 #include "screen/key_codes.h"
 #include "screen/selection.h"
 #include "state/radix_mode.h"
@@ -74,6 +78,62 @@ const char* WindowStateName(WindowState state) {
 
 const char* Bool(bool value) {
   return value ? "true" : "false";
+}
+
+// The most clicks in a row a `click` or `drag` makes.
+constexpr long kMaxClicks = 1000;
+
+// Numbers one space apart, each from `lowest` to `highest`; nothing unless every piece is one.
+[[nodiscard]] std::optional<std::vector<long>> ParseIntegers(std::string_view text, long lowest,
+                                                             long highest) {
+  std::vector<long> numbers;
+  for (;;) {
+    const std::size_t space = text.find(' ');
+    const std::optional<long> number = ParseInteger(text.substr(0, space), lowest, highest);
+    if (!number) return std::nullopt;
+    numbers.push_back(*number);
+    if (space == std::string_view::npos) return numbers;
+    text.remove_prefix(space + 1);
+  }
+}
+
+// A cell as `screen` numbers it, when it lies on the grid.
+struct GridCell {
+  long row = 0;
+  long column = 0;
+};
+
+[[nodiscard]] std::optional<GridCell> CellOnGrid(const CalculatorView& view, long row,
+                                                 long column) {
+  if (row >= view.Rows() || column >= view.Columns()) return std::nullopt;
+  return GridCell{row, column};
+}
+
+// A point inside a cell, on its first pixel column, which lies nearest the cell's left edge, or
+// on its last, nearest its right edge: a press there by cells starts at that edge.
+ClientPoint PointIn(const CalculatorView& view, GridCell cell, bool rightEdge) {
+  const int width = view.CellWidth();
+  return {static_cast<int>(cell.column * width + (rightEdge ? width - 1 : 0)),
+          static_cast<int>(cell.row * view.CellHeight() + view.CellHeight() / 2)};
+}
+
+// The runner's mouse, through the window's rules: `clicks` presses in a row on `from`, the last
+// held and, for a drag, dragged to `to`. By cells a drag selects both cells and those between,
+// by words or lines every word or line from one to the other. Each gesture is a run of clicks
+// of its own, its presses a millisecond apart.
+void MouseGesture(Calculator& calc, GridCell from, std::optional<GridCell> to, long clicks) {
+  const CalculatorView view = calc.View();
+  // The press on the side away from the other cell, the drag to the far side of that one.
+  const auto index = [&](GridCell cell) { return cell.row * view.Columns() + cell.column; };
+  const bool forward = !to || index(from) <= index(*to);
+  MouseSelection mouse(calc);
+  const ClickLimits limits;
+  for (long i = 0; i < clicks; ++i) {
+    if (i > 0) (void)mouse.Release();
+    mouse.Press(PointIn(view, from, !forward), static_cast<std::uint64_t>(i), limits);
+  }
+  if (to) mouse.Move(PointIn(view, *to, forward), true);
+  (void)mouse.Release();
 }
 
 }  // namespace
@@ -261,29 +321,33 @@ bool HeadlessScript::RunCommand(const Line& line) {
     }
     return true;
   }
-  if (command == "select") {
-    // Four numbers: ROW COL ROW COL.
-    std::optional<long> numbers[4];
-    std::string_view rest = line.argumentBytes;
-    bool wellFormed = line.hasArgument;
-    for (std::optional<long>& number : numbers) {
-      const std::size_t space = rest.find(' ');
-      number = ParseInteger(rest.substr(0, space), 0, kMaxCells);
-      wellFormed = wellFormed && number.has_value();
-      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-      if (space == std::string_view::npos && &number != &numbers[3]) wellFormed = false;
-    }
+  if (command == "select" || command == "drag" || command == "click") {
+    // ROW COL, a second ROW COL but for a click, and a count of clicks but for a select.
+    const bool click = command == "click";
+    const std::size_t cellNumbers = click ? 2 : 4;
+    const std::optional<std::vector<long>> numbers =
+        ParseIntegers(line.argumentBytes, 0, kMaxCells);
     const CalculatorView view = calc_.View();
-    const auto onGrid = [&](int at) {
-      return *numbers[at] < view.Rows() && *numbers[at + 1] < view.Columns();
-    };
-    if (!wellFormed || !rest.empty() || !onGrid(0) || !onGrid(2)) {
-      return Fail(line, "'select' needs two cells on the grid: select ROW COL ROW COL");
+    std::optional<GridCell> from;
+    std::optional<GridCell> to;
+    long clicks = 1;
+    if (line.hasArgument && numbers &&
+        (numbers->size() == cellNumbers ||
+         (command != "select" && numbers->size() == cellNumbers + 1))) {
+      from = CellOnGrid(view, (*numbers)[0], (*numbers)[1]);
+      to = click ? std::nullopt : CellOnGrid(view, (*numbers)[2], (*numbers)[3]);
+      if (numbers->size() > cellNumbers) clicks = numbers->back();
     }
-    const auto index = [&](int at) {
-      return static_cast<int>(*numbers[at] * view.Columns() + *numbers[at + 1]);
-    };
-    if (live) calc_.Select(CellRange{index(0), index(2)});
+    if (!from || (!click && !to) || clicks < 1 || clicks > kMaxClicks) {
+      if (command == "select") {
+        return Fail(line, "'select' needs two cells on the grid: select ROW COL ROW COL");
+      }
+      return Fail(line, click ? "'click' needs a cell on the grid and a count from 1 to 1000: "
+                                "click ROW COL [N]"
+                              : "'drag' needs two cells on the grid and a count from 1 to 1000: "
+                                "drag ROW COL ROW COL [N]");
+    }
+    if (live) MouseGesture(calc_, *from, to, clicks);
     return true;
   }
   if (command == "copy") {
@@ -300,11 +364,16 @@ bool HeadlessScript::RunCommand(const Line& line) {
     const std::optional<std::u16string> text = ParseJsonString(line.argumentBytes);
     if (!line.hasArgument || !text)
       return Fail(line, "'paste' needs a JSON string: paste \"TEXT\"");
-    // The keys the window's paste hands over, one key-press each.
-    for (const std::int16_t code : PastedKeys(*text)) {
-      if (calc_.Ended()) break;
-      calc_.KeyPress(code);
-    }
+    // The window's paste queue, fed in one slice: the runner has no other events to wait for.
+    PasteQueue queue(calc_, [this](CalculatorKey key) {
+      if (key.down) {
+        calc_.KeyDown(key.code);
+      } else {
+        calc_.KeyPress(key.code);
+      }
+    });
+    (void)queue.Paste(*text);
+    queue.Feed(PasteQueue::Clock::time_point::max());
     return true;
   }
   if (command == "eval") {

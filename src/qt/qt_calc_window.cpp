@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -23,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "calc/value.h"
+#include "frontend/selection_keys.h"
 #include "frontend/twips.h"
 #include "qt/app_icon.h"
 #include "qt/key_translation.h"
@@ -52,7 +53,7 @@ constexpr int kMaxPlace = 1 << 24;
 constexpr std::size_t kMaxRepaintRects = 512;
 constexpr char16_t kSaveFailedSuffix[] = u" - 保存できません";
 // A paste hands over keys for this long at most before the window handles its other events.
-constexpr qint64 kPasteSliceNs = 5'000'000;
+constexpr std::chrono::milliseconds kPasteSlice{5};
 constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 constexpr Qt::WindowStates kNotNormalStates = kLargeStates | Qt::WindowMinimized;
 // How long the way back to the normal window may go quiet before the window asks for its normal
@@ -744,10 +745,10 @@ void QtCalcWindow::keyPressEvent(QKeyEvent* event) {
   event->accept();
   if (SelectionKey(*event)) return;
   if (const std::optional<std::int16_t> code = VirtualKeyCode(*event)) {
-    HandKey({.down = true, .code = *code});
+    pasteQueue_.Type({.down = true, .code = *code});
   }
   for (const std::int16_t code : CharacterCodes(*event))
-    HandKey({.down = false, .code = code});
+    pasteQueue_.Type({.down = false, .code = code});
 }
 
 void QtCalcWindow::inputMethodEvent(QInputMethodEvent* event) {
@@ -764,7 +765,8 @@ void QtCalcWindow::inputMethodEvent(QInputMethodEvent* event) {
 
 void QtCalcWindow::closeEvent(QCloseEvent* event) {
   // No key of a paste may arrive while the window closes or asks whether to.
-  EndPaste();
+  pasteQueue_.End();
+  pasteTimer_.stop();
   // A close while the question is open waits for its answer.
   if (askingToClose_) {
     event->ignore();
@@ -806,27 +808,28 @@ bool QtCalcWindow::focusNextPrevChild(bool) {
 }
 
 bool QtCalcWindow::SelectionKey(const QKeyEvent& event) {
-  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-  const bool menuKey = (event.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
-                       (event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
-  if (menuKey) {
-    // Under the cursor block, where the keyboard user is looking.
-    (void)OpenContextMenu(mapToGlobal(canvas_.CursorBlockRect().bottomLeft()));
-    return true;
+  const std::optional<std::int16_t> virtualKey = VirtualKeyCode(event);
+  if (!virtualKey) return false;
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  // The keypad's flag says where a key is, not what is held with it.
+  const KeyModifiers held{.shift = (modifiers & Qt::ShiftModifier) != 0,
+                          .control = (modifiers & Qt::ControlModifier) != 0,
+                          .alt = (modifiers & (Qt::AltModifier | Qt::GroupSwitchModifier)) != 0,
+                          .windows = (modifiers & Qt::MetaModifier) != 0};
+  switch (RouteSelectionKey(*virtualKey, held, calculator_.View().Selection().has_value())) {
+    case SelectionKeyAction::OpenContextMenu:
+      // Under the cursor block, where the keyboard user is looking.
+      (void)OpenContextMenu(mapToGlobal(canvas_.CursorBlockRect().bottomLeft()));
+      return true;
+    case SelectionKeyAction::CopySelection:
+      return CopySelection();
+    case SelectionKeyAction::ToCalculator:
+      break;
   }
-  // Without a selection Ctrl+C types its control code, as it always has.
-  return event.key() == Qt::Key_C && modifiers == Qt::ControlModifier && CopySelection();
+  return false;
 }
 
-void QtCalcWindow::HandKey(PendingKey key) {
-  if (pendingKeys_.empty()) {
-    DeliverKey(key);
-  } else {
-    pendingKeys_.push_back(key);
-  }
-}
-
-void QtCalcWindow::DeliverKey(PendingKey key) {
+void QtCalcWindow::DeliverKey(CalculatorKey key) {
   if (key.down) {
     Deliver("KeyDown", [&] { calculator_.KeyDown(key.code); });
   } else {
@@ -835,30 +838,14 @@ void QtCalcWindow::DeliverKey(PendingKey key) {
 }
 
 void QtCalcWindow::Paste(const QString& text) {
-  if (calculator_.Ended()) return;
-  for (const std::int16_t code : PastedKeys(text.toStdU16String()))
-    pendingKeys_.push_back({.down = false, .code = code});
-  if (!pendingKeys_.empty()) pasteTimer_.start();
+  if (pasteQueue_.Paste(text.toStdU16String())) pasteTimer_.start();
 }
 
 void QtCalcWindow::FeedPendingKeys() {
   // A slice at a time, so that painting, the blink and a close are handled while a long text
   // goes in.
-  QElapsedTimer slice;
-  slice.start();
-  while (!pendingKeys_.empty() && !calculator_.Ended()) {
-    const PendingKey key = pendingKeys_.front();
-    pendingKeys_.pop_front();
-    DeliverKey(key);
-    if (slice.nsecsElapsed() >= kPasteSliceNs) break;
-  }
-  if (calculator_.Ended()) pendingKeys_.clear();
-  if (pendingKeys_.empty()) pasteTimer_.stop();
-}
-
-void QtCalcWindow::EndPaste() {
-  pendingKeys_.clear();
-  pasteTimer_.stop();
+  pasteQueue_.Feed(PasteQueue::Clock::now() + kPasteSlice);
+  if (!pasteQueue_.Pending()) pasteTimer_.stop();
 }
 
 QString QtCalcWindow::ClipboardText(bool primary) {
@@ -907,7 +894,7 @@ QMenu* QtCalcWindow::OpenContextMenu(const QPoint& globalPos) {
   item(QStringLiteral("結果をコピー(&R)"), result && !result->empty(),
        [this] { (void)CopyLastResult(); });
   // The text is read again when chosen: the clipboard may have changed meanwhile.
-  item(QStringLiteral("貼り付け(&P)"), !PastedKeys(ClipboardText(false).toStdU16String()).empty(),
+  item(QStringLiteral("貼り付け(&P)"), CanPaste(ClipboardText(false).toStdU16String()),
        [this] { Paste(ClipboardText(false)); });
   menu->addSeparator();
   item(QStringLiteral("すべて選択(&A)"), true, [this] {
@@ -939,39 +926,28 @@ void QtCalcWindow::mousePressEvent(QMouseEvent* event) {
     return;
   }
   event->accept();
-  // Two clicks select a word, three a logical line, a fourth starts again. Qt delivers the
-  // second as a double click, which comes here too.
+  // Qt delivers the second click as a double click, which comes here too: the clicks in a row
+  // are counted by the same rule as any other.
   const QPoint point = event->position().toPoint();
   const QStyleHints* hints = QGuiApplication::styleHints();
-  const bool again = clicks_ > 0 &&
-                     event->timestamp() - pressTime_ <=
-                         static_cast<std::uint64_t>(hints->mouseDoubleClickInterval()) &&
-                     (point - pressPoint_).manhattanLength() <= hints->startDragDistance();
-  clicks_ = again ? clicks_ % 3 + 1 : 1;
-  pressTime_ = event->timestamp();
-  pressPoint_ = point;
-  pressUnit_ = clicks_ == 1   ? SelectionUnit::Cell
-               : clicks_ == 2 ? SelectionUnit::Word
-                              : SelectionUnit::Line;
-  dragging_ = true;
+  const ClickLimits limits{
+      .doubleClickIntervalMs = static_cast<std::uint64_t>(hints->mouseDoubleClickInterval()),
+      .doubleClickDistance = hints->startDragDistance()};
   Deliver("Select", [&] {
-    calculator_.SelectDragged(pressUnit_, {point.x(), point.y()}, {point.x(), point.y()});
+    mouseSelection_.Press({point.x(), point.y()}, event->timestamp(), limits);
   });
 }
 
 void QtCalcWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  const bool held = (event->buttons() & Qt::LeftButton) != 0;
+  // Most moves drag nothing, and a screen reader need not hear of them.
+  if (!mouseSelection_.Dragging() || !held) return;
   const QPoint point = event->position().toPoint();
-  Deliver("Select", [&] {
-    calculator_.SelectDragged(pressUnit_, {pressPoint_.x(), pressPoint_.y()},
-                              {point.x(), point.y()});
-  });
+  Deliver("Select", [&] { mouseSelection_.Move({point.x(), point.y()}, held); });
 }
 
 void QtCalcWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !dragging_) return;
-  dragging_ = false;
-  OfferSelection();
+  if (event->button() == Qt::LeftButton && mouseSelection_.Release()) OfferSelection();
 }
 
 }  // namespace kalvoro

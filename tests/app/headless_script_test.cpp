@@ -471,6 +471,21 @@ TEST_F(HeadlessSelectionTest, SelectCopiesCellsInReadingOrderAndAKeyEndsIt) {
             "null\n\"6170\"\n");
 }
 
+TEST_F(HeadlessSelectionTest, ClicksAndDragsSelectAsTheWindowsMouseDoes) {
+  // A click alone selects nothing; two in a row a word, three a logical line, four nothing
+  // again. A drag after N clicks extends by that unit; each command is a run of its own.
+  const Outcome outcome = RunScript(
+      "type 1234*5\nenter\ntype &h00FF+1E+15\n"
+      "click 2 3\ncopy\nclick 2 3 2\ncopy\nclick 2 3 3\ncopy\nclick 2 3 4\ncopy\n"
+      "click 2 3 2\nclick 2 3\ncopy\n"
+      "drag 2 2 2 7 2\ncopy\ndrag 2 2 0 9 3\ncopy\ndrag 1 4 1 1\ncopy\ndrag 1 1 1 1\ncopy\n");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            "null\n\"&h00FF\"\n\"&h00FF+1E+15\"\nnull\n"
+            "null\n"
+            "\"&h00FF+1E+15\"\n\"1234*5\\n 6170\\n&h00FF+1E+15\"\n\"6170\"\n\"6\"\n");
+}
+
 TEST_F(HeadlessSelectionTest, PngShowsTheSelectionInverted) {
   ASSERT_TRUE(folder.isValid());
   const std::string plain = PathOf("unselected.png");
@@ -513,6 +528,12 @@ TEST_F(HeadlessSelectionTest, BadSelectionCommandsNameTheirLine) {
       "kalvoro-headless: line 1: 'select' needs two cells on the grid: select ROW COL ROW COL\n";
   const std::string paste =
       "kalvoro-headless: line 1: 'paste' needs a JSON string: paste \"TEXT\"\n";
+  const std::string click =
+      "kalvoro-headless: line 1: 'click' needs a cell on the grid and a count from 1 to 1000: "
+      "click ROW COL [N]\n";
+  const std::string drag =
+      "kalvoro-headless: line 1: 'drag' needs two cells on the grid and a count from 1 to 1000: "
+      "drag ROW COL ROW COL [N]\n";
   const std::pair<std::string, std::string> cases[] = {
       {"select\n", select},
       {"select 0 0 0\n", select},
@@ -520,6 +541,17 @@ TEST_F(HeadlessSelectionTest, BadSelectionCommandsNameTheirLine) {
       {"select 0 0 13 0\n", select},  // 13 rows: 0 to 12
       {"select 0 22 0 0\n", select},
       {"select -1 0 0 0\n", select},
+      {"select 0 0 0 0 1\n", select},  // a count is for drag
+      {"click\n", click},
+      {"click 0\n", click},
+      {"click 0 0 0\n", click},
+      {"click 0 0 1001\n", click},
+      {"click 0 0 1 1\n", click},
+      {"click 13 0\n", click},
+      {"drag 0 0 0\n", drag},
+      {"drag 0 0 0 0 0\n", drag},
+      {"drag 0 0 0 0 1 1\n", drag},
+      {"drag 0 0 0 22\n", drag},
       {"copy all\n", "kalvoro-headless: line 1: 'copy' takes nothing or 'result'\n"},
       {"paste\n", paste},
       {"paste 1+2\n", paste},

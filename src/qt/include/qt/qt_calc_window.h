@@ -17,12 +17,13 @@
 class QMenu;
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "frontend/mouse_selection.h"
+#include "frontend/paste_queue.h"
 #include "interpreter/calculator.h"
 #include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
@@ -89,7 +90,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // paste still going and the keys typed meanwhile.
   void Paste(const QString& text);
   // Whether pasted keys, or keys typed behind them, are still waiting.
-  bool Pasting() const { return !pendingKeys_.empty(); }
+  bool Pasting() const { return pasteQueue_.Pending(); }
   // The selection to the clipboard; false when nothing is selected.
   bool CopySelection();
   // The last result row to the clipboard; false when there is none.
@@ -202,19 +203,12 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // After a failed closing save: whether to close all the same.
   bool AskToCloseWithoutSaving();
 
-  // A key on its way to the calculator: a key-down or a key-press code.
-  struct PendingKey {
-    bool down;
-    std::int16_t code;
-  };
-  // The menu keys, and Ctrl+C while a selection is shown; true when the key was one of them.
+  // The menu keys, and Ctrl+C while a selection is shown (RouteSelectionKey); true when the key
+  // was one of them.
   bool SelectionKey(const QKeyEvent& event);
-  // Delivers a key now, or queues it behind a paste that is going on.
-  void HandKey(PendingKey key);
-  void DeliverKey(PendingKey key);
+  void DeliverKey(CalculatorKey key);
   // One slice of a paste: keys until the queue is empty or the slice's time is up.
   void FeedPendingKeys();
-  void EndPaste();
   // Whatever is selected also goes to the primary selection, where the system has one.
   void OfferSelection();
   static QString ClipboardText(bool primary);
@@ -268,15 +262,10 @@ class QtCalcWindow : public QWidget, public WindowHost {
   RowMove lastMove_;
   std::optional<BorderLines> borderLines_;
   // The keys of a paste, and those typed while it goes on, in order.
-  std::deque<PendingKey> pendingKeys_;
+  PasteQueue pasteQueue_{calculator_, [this](CalculatorKey key) { DeliverKey(key); }};
   QTimer pasteTimer_;
-  // A press with the left button: how many clicks in a row, where and when, and whether a drag
-  // is selecting.
-  int clicks_ = 0;
-  QPoint pressPoint_;
-  std::uint64_t pressTime_ = 0;
-  SelectionUnit pressUnit_ = SelectionUnit::Cell;
-  bool dragging_ = false;
+  // The left button's clicks in a row and its drag.
+  MouseSelection mouseSelection_{calculator_};
   QPointer<QMenu> contextMenu_;
 };
 
