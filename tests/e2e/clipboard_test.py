@@ -22,7 +22,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import real_window_test as rw  # noqa: E402  (the harness: X server, grabs, pictures)
 
 CELL_WIDTH, CELL_HEIGHT = rw.CELL_WIDTH, rw.CELL_HEIGHT
-COLUMNS = 22  # the design-size grid
 RUN_SECONDS = 75
 
 
@@ -162,10 +161,11 @@ class ClipboardRun(Harness):
         lines = []
         for step in steps:
             kind = step[0]
+            # The runner's mouse goes through the window's own rules for clicks and drags.
             if kind == "drag":
-                lines.append(f"select {step[1]} {step[2]} {step[1]} {step[3]}")
+                lines.append(f"drag {step[1]} {step[2]} {step[1]} {step[3]}")
             elif kind == "triple":
-                lines.append(f"select {step[1]} 0 {step[1]} {COLUMNS - 1}")
+                lines.append(f"click {step[1]} 3 3")
             elif kind in ("middle", "menupaste"):
                 lines.extend(pasted_lines(step[1]))
             elif kind in ("type", "key", "resize"):
