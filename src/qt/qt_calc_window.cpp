@@ -45,17 +45,12 @@ constexpr int kClientHeightTwips = 2790;
 constexpr int kLeftTwips = 1320;
 constexpr int kTopTwips = 2265;
 constexpr int kBlinkIntervalMs = 700;
-constexpr int kSaveDelayMs = 1000;
-// Places are kept within this many pixels of the origin, so rectangle sums cannot overflow.
-constexpr int kMaxPlace = 1 << 24;
 // Beyond this many separate runs of changed pixels, one rectangle around them all is repainted
 // instead: a region of more would cost Qt more than the pixels it spares.
 constexpr std::size_t kMaxRepaintRects = 512;
-constexpr char16_t kSaveFailedSuffix[] = u" - 保存できません";
 // A paste hands over keys for this long at most before the window handles its other events.
 constexpr std::chrono::milliseconds kPasteSlice{5};
 constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
-constexpr Qt::WindowStates kNotNormalStates = kLargeStates | Qt::WindowMinimized;
 // How long the way back to the normal window may go quiet before the window asks for its normal
 // size and place itself: a window manager usually restores them, and a request of the window's
 // own while it is still at it would be placed by the frame of the large state.
@@ -74,6 +69,14 @@ double LogicalDpi() {
 qreal DevicePixelRatio() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->devicePixelRatio() : 1;
+}
+
+PixelRect ToPixelRect(const QRect& rect) {
+  return {rect.left(), rect.top(), rect.width(), rect.height()};
+}
+
+QRect ToQRect(const PixelRect& rect) {
+  return {rect.left, rect.top, rect.width, rect.height};
 }
 
 }  // namespace
@@ -122,7 +125,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   // Requests within the second are one save; a later request does not put it off.
   saveTimer_.setObjectName(QStringLiteral("SettingsSave"));
   saveTimer_.setSingleShot(true);
-  saveTimer_.setInterval(kSaveDelayMs);
+  saveTimer_.setInterval(SettingsSaveSchedule::kDelay);
   connect(&saveTimer_, &QTimer::timeout, this, [this] { SaveSettingsNow(); });
   pasteTimer_.setObjectName(QStringLiteral("Paste"));
   pasteTimer_.setInterval(0);
@@ -130,7 +133,10 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   restoreTimer_.setSingleShot(true);
   restoreTimer_.setInterval(kRestoreQuietMs);
   connect(&restoreTimer_, &QTimer::timeout, this, [this] {
-    if (restorePending_ && !(windowState() & kNotNormalStates)) EndRestore();
+    // Still on its way back: it has gone quiet.
+    if (normalGeometry_.Follow(GetWindowState(), ToPixelRect(geometry())) != RestoreStep::None) {
+      EndRestore();
+    }
   });
   // The desktop session may end the program without closing the window, and so may a quit from
   // elsewhere in the application: the settings are saved all the same.
@@ -180,7 +186,7 @@ void QtCalcWindow::ClientSizeChanged() {
 }
 
 int QtCalcWindow::Pixels(int twips) const {
-  return PixelsFromTwips(twips, kMaxPlace);
+  return StoredPixels(twips);
 }
 
 int QtCalcWindow::Twips(int pixels) const {
@@ -190,9 +196,10 @@ int QtCalcWindow::Twips(int pixels) const {
 void QtCalcWindow::ResizeClient(int width, int height) {
   const QSize before = size();
   const SizeHintsGuard hints(*this);
-  // Never below the minimum: one cell, once the cell size is known.
-  resize(std::clamp(width, std::max(minimumWidth(), 1), kMaxClientSide),
-         std::clamp(height, std::max(minimumHeight(), 1), kMaxClientSide));
+  // Never below the minimum: one cell, once the cell size is known, and a pixel before, since a
+  // native window cannot be empty.
+  resize(FitClientSide(width, std::max(minimumWidth(), 1)),
+         FitClientSide(height, std::max(minimumHeight(), 1)));
   // A shown window has had its resize event by now; a hidden one gets it only when shown, but
   // the settings file sizes the window while it loads, before that.
   if (!isVisible() && size() != before) ClientSizeChanged();
@@ -251,46 +258,31 @@ void QtCalcWindow::KeepOnScreen() {
 }
 
 QPoint QtCalcWindow::PlaceOnNearestArea(const QRect& frame, std::span<const QRect> areas) {
-  const QRect* nearest = nullptr;
-  long long nearestOverlap = 0;
-  long long nearestDistance = 0;
-  for (const QRect& area : areas) {
-    const QRect overlap = area & frame;
-    const long long overlapArea = overlap.isEmpty() ? 0 : 1LL * overlap.width() * overlap.height();
-    const long long dx = std::max({0, area.left() - frame.right(), frame.left() - area.right()});
-    const long long dy = std::max({0, area.top() - frame.bottom(), frame.top() - area.bottom()});
-    const long long distance = dx * dx + dy * dy;
-    if (!nearest || overlapArea > nearestOverlap ||
-        (overlapArea == 0 && nearestOverlap == 0 && distance < nearestDistance)) {
-      nearest = &area;
-      nearestOverlap = overlapArea;
-      nearestDistance = distance;
-    }
-  }
-  if (!nearest) return frame.topLeft();
-  const auto place = [](int at, int size, int start, int length) {
-    return size <= length ? std::clamp(at, start, start + length - size) : start;
-  };
-  return {place(frame.left(), frame.width(), nearest->left(), nearest->width()),
-          place(frame.top(), frame.height(), nearest->top(), nearest->height())};
+  std::vector<PixelRect> pixelAreas;
+  pixelAreas.reserve(areas.size());
+  for (const QRect& area : areas)
+    pixelAreas.push_back(ToPixelRect(area));
+  return ToQRect(kalvoro::PlaceOnNearestArea(ToPixelRect(frame), pixelAreas)).topLeft();
 }
 
 bool QtCalcWindow::ShowsNormalGeometry() const {
-  return !restorePending_ && !(windowState() & kNotNormalStates);
+  return normalGeometry_.Shown(GetWindowState());
+}
+
+FrameAndClient QtCalcWindow::ShownGeometry() const {
+  return {ToPixelRect(OuterGeometry()), ToPixelRect(geometry())};
 }
 
 QRect QtCalcWindow::OuterGeometry() const {
   return frameKnown_ ? geometry().marginsAdded(frameMargins_) : frameGeometry();
 }
 
-QRect QtCalcWindow::NormalFrame() const {
-  return ShowsNormalGeometry() ? OuterGeometry() : normalFrame_;
+FrameAndClient QtCalcWindow::Normal() const {
+  return normalGeometry_.Normal(GetWindowState(), ShownGeometry());
 }
 
 void QtCalcWindow::NoteNormalGeometry() {
-  if (!ShowsNormalGeometry()) return;
-  normalFrame_ = OuterGeometry();
-  normalClient_ = geometry();
+  normalGeometry_.Note(GetWindowState(), ShownGeometry());
 }
 
 void QtCalcWindow::SettleLater() {
@@ -306,20 +298,21 @@ void QtCalcWindow::SettleLater() {
 }
 
 void QtCalcWindow::UndoMaximise() {
-  restorePending_ = true;
-  systemLarge_ = true;
+  normalGeometry_.TurnBackFromLarge();
   setWindowState(windowState() & ~kLargeStates);
   restoreTimer_.start();
 }
 
 void QtCalcWindow::FollowRestore() {
-  if (!restorePending_ || (windowState() & kNotNormalStates)) return;
-  // Only once the window system has left the large state too: until then it may still send the
-  // large size.
-  if (!systemLarge_ && geometry() == normalClient_) {
-    EndRestore();
-  } else {
-    restoreTimer_.start();  // still on its way
+  switch (normalGeometry_.Follow(GetWindowState(), ToPixelRect(geometry()))) {
+    case RestoreStep::None:
+      return;
+    case RestoreStep::Wait:
+      restoreTimer_.start();  // still on its way
+      return;
+    case RestoreStep::End:
+      EndRestore();
+      return;
   }
 }
 
@@ -331,18 +324,18 @@ bool QtCalcWindow::eventFilter(QObject* watched, QEvent* event) {
   // also follows what the window asks for itself.
   if (watched == windowHandle() && event->type() == QEvent::WindowStateChange &&
       event->spontaneous()) {
-    systemLarge_ = (windowHandle()->windowStates() & kLargeStates) != 0;
-    if (!systemLarge_) FollowRestore();
+    const bool large = (windowHandle()->windowStates() & kLargeStates) != 0;
+    normalGeometry_.SystemStateChanged(large);
+    if (!large) FollowRestore();
   }
   return QWidget::eventFilter(watched, event);
 }
 
 void QtCalcWindow::EndRestore() {
   restoreTimer_.stop();
-  restorePending_ = false;
-  if (geometry() != normalClient_) {
+  if (const std::optional<PixelRect> client = normalGeometry_.EndRestore(ToPixelRect(geometry()))) {
     const SizeHintsGuard hints(*this);
-    setGeometry(normalClient_);
+    setGeometry(ToQRect(*client));
   }
   ClientSizeChanged();
 }
@@ -471,7 +464,7 @@ void QtCalcWindow::SetTitle(const std::u16string& title) {
 }
 
 void QtCalcWindow::ShowTitle() {
-  setWindowTitle(lastSaveFailed_ ? baseTitle_ + QString::fromUtf16(kSaveFailedSuffix) : baseTitle_);
+  setWindowTitle(QString::fromStdU16String(saveFailure_.Title(baseTitle_.toStdU16String())));
 }
 
 void QtCalcWindow::SettingsWritten(const SettingsWriteResult& result) {
@@ -483,17 +476,16 @@ void QtCalcWindow::SettingsWritten(const SettingsWriteResult& result) {
     std::fprintf(stderr, "kalvoro: the settings file could not be written: %s\n",
                  result.reason.c_str());
   }
-  lastSaveFailed_ = !result.written;
-  lastSaveFailure_ = result.reason;
+  saveFailure_.Noted(result);
   ShowTitle();
 }
 
 int QtCalcWindow::ClientWidth() const {
-  return ShowsNormalGeometry() ? width() : normalClient_.width();
+  return Normal().client.width;
 }
 
 int QtCalcWindow::ClientHeight() const {
-  return ShowsNormalGeometry() ? height() : normalClient_.height();
+  return Normal().client.height;
 }
 
 WindowState QtCalcWindow::GetWindowState() const {
@@ -514,19 +506,19 @@ void QtCalcWindow::SetWindowState(WindowState state) {
 }
 
 int QtCalcWindow::OuterWidthTwips() const {
-  return Twips(NormalFrame().width());
+  return Twips(Normal().frame.width);
 }
 
 int QtCalcWindow::OuterHeightTwips() const {
-  return Twips(NormalFrame().height());
+  return Twips(Normal().frame.height);
 }
 
 int QtCalcWindow::LeftTwips() const {
-  return Twips(NormalFrame().left());
+  return Twips(Normal().frame.left);
 }
 
 int QtCalcWindow::TopTwips() const {
-  return Twips(NormalFrame().top());
+  return Twips(Normal().frame.top);
 }
 
 // The frame is what OuterGeometry() adds to the client: nothing before the window was first
@@ -618,17 +610,21 @@ void QtCalcWindow::EndProgram() {
   exitRequested_ = true;
   timer1_.stop();
   saveTimer_.stop();
+  saveSchedule_.Saved();
   debugWindow_.Hide();
   hide();
   QCoreApplication::exit(0);
 }
 
 void QtCalcWindow::ScheduleSettingsSave() {
-  if (!saveTimer_.isActive()) saveTimer_.start();
+  if (const std::optional<std::chrono::milliseconds> delay = saveSchedule_.Changed()) {
+    saveTimer_.start(*delay);
+  }
 }
 
 bool QtCalcWindow::SaveSettingsNow() {
   saveTimer_.stop();
+  saveSchedule_.Saved();
   bool saved = false;
   Deliver("SaveSettings", [&] { saved = calculator_.SaveSettingsNow(); });
   return saved;
@@ -736,7 +732,7 @@ void QtCalcWindow::changeEvent(QEvent* event) {
   if (event->type() != QEvent::WindowStateChange) return;
   if (windowState() & kLargeStates) {
     UndoMaximise();
-  } else if (!restorePending_) {
+  } else if (!normalGeometry_.RestorePending()) {
     ClientSizeChanged();
   }
 }
@@ -768,19 +764,17 @@ void QtCalcWindow::closeEvent(QCloseEvent* event) {
   pasteQueue_.End();
   pasteTimer_.stop();
   // A close while the question is open waits for its answer.
-  if (askingToClose_) {
+  if (!saveFailure_.CloseMayStart()) {
     event->ignore();
     return;
   }
   // The save's result is needed before the end: the window stays when the user keeps it.
   bool saved = false;
   Deliver("Unload", [&] { saved = calculator_.SaveForClosing(); });
-  if (!saved) {
-    askingToClose_ = true;
+  if (saveFailure_.MustAsk(saved)) {
     const bool closeAnyway = AskToCloseWithoutSaving();
-    askingToClose_ = false;
     // The question's own event loop may have run a close that did not ask.
-    if (!closeAnyway && !calculator_.Ended()) {
+    if (!saveFailure_.Answered(closeAnyway, calculator_.Ended())) {
       event->ignore();
       return;
     }
@@ -793,7 +787,7 @@ bool QtCalcWindow::AskToCloseWithoutSaving() {
   QMessageBox box(QMessageBox::Warning, baseTitle_,
                   QStringLiteral("設定を保存できません。保存せずに閉じますか？"),
                   QMessageBox::NoButton, this);
-  box.setInformativeText(QString::fromStdString(lastSaveFailure_));
+  box.setInformativeText(QString::fromStdString(saveFailure_.Reason()));
   const QPushButton* closeButton =
       box.addButton(QStringLiteral("閉じる"), QMessageBox::DestructiveRole);
   QPushButton* cancelButton = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);

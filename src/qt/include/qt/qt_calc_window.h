@@ -22,8 +22,12 @@ class QMenu;
 #include <string>
 #include <vector>
 
+#include "frontend/frame_placement.h"
 #include "frontend/mouse_selection.h"
+#include "frontend/normal_geometry.h"
 #include "frontend/paste_queue.h"
+#include "frontend/save_failure.h"
+#include "frontend/settings_save_schedule.h"
 #include "interpreter/calculator.h"
 #include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
@@ -40,7 +44,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
 
  public:
   // The largest client side the window takes from the settings file, in pixels.
-  static constexpr int kMaxClientSide = 8192;
+  static constexpr int kMaxClientSide = kalvoro::kMaxClientSide;
 
   // Creates the window hidden and runs the calculator's Load, which reads `settings`; show() it
   // afterwards. `settings` must outlive the window.
@@ -71,18 +75,16 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // once the program has ended: its last save is done.
   bool SaveSettingsNow();
   // Whether the last save failed; the title says so until one succeeds.
-  bool LastSaveFailed() const { return lastSaveFailed_; }
+  bool LastSaveFailed() const { return saveFailure_.LastSaveFailed(); }
   // What a request to terminate does: the closing steps, and the end even when the file could
   // not be written, without a question nobody may be there to answer.
   void CloseWithoutAsking();
-  bool SettingsSavePending() const { return saveTimer_.isActive(); }
+  bool SettingsSavePending() const { return saveSchedule_.Pending(); }
   // Moves the frame within the available area of the nearest screen. Runs after a change of
   // place, once the event that made it is over, before the window is shown, and once the window
   // system has framed it.
   void KeepOnScreen();
-  // Where `frame` goes to lie within the nearest of `areas`: the one it overlaps most, else the
-  // closest. Along a side where it fits it lies wholly inside; along one where it does not, at
-  // the area's start, so the title bar stays within reach. Without areas it stays.
+  // Where `frame` goes to lie within the nearest of `areas` (PlaceOnNearestArea of the frontend).
   static QPoint PlaceOnNearestArea(const QRect& frame, std::span<const QRect> areas);
 
   // --- Selection, copy and paste. ---
@@ -175,6 +177,8 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void EndRestore();
   // Whether the window shows its normal size and place now, so that they are read live.
   bool ShowsNormalGeometry() const;
+  // The frame and client the window shows now.
+  FrameAndClient ShownGeometry() const;
   // Keeps the normal size and place while the window shows them.
   void NoteNormalGeometry();
   // The same after a resize or move, once the event is over: a window manager may say only in
@@ -183,8 +187,8 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // The frame around the client, by the margins found when the window was first framed: a
   // window manager changes them while it maximises, before the window hears of the new state.
   QRect OuterGeometry() const;
-  // The outer geometry of the normal window: the live one while the window shows it.
-  QRect NormalFrame() const;
+  // The geometry of the normal window: the live one while the window shows it.
+  FrameAndClient Normal() const;
   int Pixels(int twips) const;
   int Twips(int pixels) const;
   void Repaint(const QRect& rect);
@@ -216,9 +220,8 @@ class QtCalcWindow : public QWidget, public WindowHost {
   MemorySettingsStore ownSettings_;  // used when no store is given
   ObservedSettingsStore observedSettings_;
   QString baseTitle_;  // the title the calculator set
-  bool lastSaveFailed_ = false;
-  std::string lastSaveFailure_;  // why it failed
-  bool askingToClose_ = false;
+  SaveFailure saveFailure_;
+  SettingsSaveSchedule saveSchedule_;
   double logicalDpi_;
   ClientCanvas canvas_;
   QTimer timer1_;
@@ -235,13 +238,10 @@ class QtCalcWindow : public QWidget, public WindowHost {
   bool wholeIconSet_ = false;
   bool glyphsRequested_ = false;
   bool placeCheckPending_ = false;
-  // The frame and client rectangle of the normal window, kept while it shows them. The outer
-  // geometry is read from them while the window is not normal and while it is on its way back:
-  // on X11 the way back ends well after it was asked for, a close included.
-  QRect normalFrame_;
-  QRect normalClient_;
-  bool restorePending_ = false;
-  bool systemLarge_ = false;  // the window system's last word on the state was a large one
+  // The frame and client of the normal window, kept while it shows them. The outer geometry is
+  // read from them while the window is not normal and while it is on its way back: on X11 the
+  // way back ends well after it was asked for, a close included.
+  NormalGeometry normalGeometry_;
   bool watchingNativeWindow_ = false;
   bool settleQueued_ = false;
   // Until the window is shown its frame is unknown and taken as none; the outer size asked for

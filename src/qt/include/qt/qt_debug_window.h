@@ -28,7 +28,11 @@ namespace kalvoro {
 
 class QtDebugWindow : public DebugWindowHost {
  public:
-  // `logicalDpi` turns the controls' twips into pixels.
+  // `logicalDpi` turns the controls' twips into pixels, 1440 / `logicalDpi` twips to the pixel.
+  // These are a form's design twips, not frontend/twips.h's: the labels and boxes hold text in
+  // the system font, which grows with the logical DPI, so their room must grow with it. The main
+  // window's twips are a stored size and place, fixed at 15 to the logical pixel so that a saved
+  // window comes back the same everywhere; its own font is fixed in logical pixels too.
   explicit QtDebugWindow(double logicalDpi = 96);
   ~QtDebugWindow() override;
   QtDebugWindow(const QtDebugWindow&) = delete;

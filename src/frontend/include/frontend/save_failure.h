@@ -1,0 +1,44 @@
+// What a window shows while the last save of the settings failed: a mark after its title, and a
+// question before a close whose own save failed ends the program without the settings.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "state/settings_store.h"
+
+namespace kalvoro {
+
+// Shown after the calculator's title while the last save failed.
+inline constexpr char16_t kSaveFailedMark[] = u" - 保存できません";
+
+class SaveFailure {
+ public:
+  // Every write of the settings file, whoever asked for it: the last one decides.
+  void Noted(const SettingsWriteResult& result);
+  bool LastSaveFailed() const { return failed_; }
+  // Why the last save failed.
+  const std::string& Reason() const { return reason_; }
+  // The title a window shows for the calculator's own.
+  [[nodiscard]] std::u16string Title(std::u16string_view calculatorTitle) const;
+
+  // --- A close asked for by the user. A termination (a signal, the session ending) asks no
+  // one, since nobody may be there to answer: it saves and ends. ---
+
+  // Whether a close goes ahead now: one that comes while the question is open, from the
+  // question's own event loop, waits for its answer instead.
+  bool CloseMayStart() const { return !asking_; }
+  // After the close's own save: whether to ask before the program ends without the settings.
+  // When it asks, the question is open until Answered.
+  [[nodiscard]] bool MustAsk(bool closingSaveWritten);
+  // The question's answer: whether the program ends. A program that ended meanwhile, by a close
+  // that did not ask, stays ended whatever the answer.
+  [[nodiscard]] bool Answered(bool closeAnyway, bool programEnded);
+
+ private:
+  bool failed_ = false;
+  std::string reason_;
+  bool asking_ = false;
+};
+
+}  // namespace kalvoro

@@ -1,0 +1,79 @@
+#include "frontend/save_failure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kalvoro {
+namespace {
+
+constexpr char16_t kTitle[] = u"Kalvoro v1.00 (16進数)";
+
+// The last write decides: the mark stays through any number of failures and goes with the
+// first write that succeeds, whichever save made it.
+TEST(SaveFailureTest, TheTitleIsMarkedWhileTheLastSaveFailed) {
+  SaveFailure failure;
+  EXPECT_EQ(failure.Title(kTitle), kTitle);
+  struct Step {
+    SettingsWriteResult result;
+    bool marked;
+  };
+  const Step steps[] = {
+      {SettingsWriteResult::Failure("disk full"), true},
+      {SettingsWriteResult::Failure("read-only folder"), true},
+      {SettingsWriteResult::Success(), false},
+      {{.written = true, .reason = {}, .keptAsideAs = "set.ini.unreadable"}, false},
+      {SettingsWriteResult::Failure("gone"), true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.result.reason);
+    failure.Noted(step.result);
+    EXPECT_EQ(failure.LastSaveFailed(), step.marked);
+    EXPECT_EQ(failure.Title(kTitle),
+              step.marked ? std::u16string(kTitle) + u" - 保存できません" : kTitle);
+    EXPECT_EQ(failure.Reason(), step.result.reason);
+  }
+  // A new title from the calculator keeps the mark.
+  EXPECT_EQ(failure.Title(u"Kalvoro v1.00 (2進数)"), u"Kalvoro v1.00 (2進数) - 保存できません");
+}
+
+// A close asks only when its own save failed, whatever the saves before it did; while the
+// question is open another close waits for the answer, and the answer decides unless the
+// program ended meanwhile.
+TEST(SaveFailureTest, ACloseAsksOnlyWhenItsOwnSaveFailed) {
+  struct Case {
+    const char* what;
+    bool earlierSaveFailed;
+    bool closingSaveWritten;
+    bool closeAnyway;
+    bool endedMeanwhile;
+    bool asks;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"saved", false, true, false, false, false, true},
+      {"saved after a failed save", true, true, false, false, false, true},
+      {"not saved, closed all the same", false, false, true, false, true, true},
+      {"not saved, cancelled", true, false, false, false, true, false},
+      {"not saved, cancelled after a close that did not ask", false, false, false, true, true,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveFailure failure;
+    if (c.earlierSaveFailed) failure.Noted(SettingsWriteResult::Failure("disk full"));
+    ASSERT_TRUE(failure.CloseMayStart());
+    const bool asks = failure.MustAsk(c.closingSaveWritten);
+    EXPECT_EQ(asks, c.asks);
+    bool ends = true;
+    if (asks) {
+      EXPECT_FALSE(failure.CloseMayStart()) << "a close while the question is open";
+      ends = failure.Answered(c.closeAnyway, c.endedMeanwhile);
+    }
+    EXPECT_EQ(ends, c.ends);
+    EXPECT_TRUE(failure.CloseMayStart());
+  }
+}
+
+}  // namespace
+}  // namespace kalvoro
