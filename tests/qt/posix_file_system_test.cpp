@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,10 +53,20 @@ TEST(PosixFileSystemTest, AProcessIsRunningForAnotherUserGoneOrRunning) {
   ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
   EXPECT_EQ(files.StateOf(ended), ProcessState::Gone);
 
-  // Another user's process answers kill() with EPERM: under root, a child that has become the
-  // unprivileged account asks about this process.
+  // Another user's process answers kill() with EPERM. Without root, the first process is
+  // another user's where /proc says so; under root, a child that has become the unprivileged
+  // account asks about this process.
+  if (::geteuid() != 0) {
+    struct stat first {};
+    if (::stat("/proc/1", &first) != 0 || first.st_uid == ::geteuid()) {
+      GTEST_SKIP() << "no process of another user is known here";
+    }
+    EXPECT_EQ(files.StateOf(1), ProcessState::RunningForAnotherUser);
+    return;
+  }
   const std::optional<UnprivilegedAccount> account = FindUnprivilegedAccount();
-  if (::geteuid() != 0 || !account) GTEST_SKIP() << "needs root and another account";
+  if (!account)
+    GTEST_SKIP() << "root asks as " << kUnprivilegedAccountName << ", and there is none";
   const pid_t parent = ::getpid();
   const pid_t asker = ::fork();
   ASSERT_GE(asker, 0);
