@@ -1,13 +1,16 @@
-// kalvoro-headless [--settings FILE] [--scale RATIO] [SCRIPT]: runs the calculator from a key
-// script (standard input without one). With a settings file it starts from the file and writes
-// it on close and exit; without one nothing is read or written. Pictures are drawn at the device
-// pixel ratio RATIO, from 1 to 3; without it at the one Qt gives the screen, so QT_SCALE_FACTOR
-// and QT_SCREEN_SCALE_FACTORS act as they do on the window. Exit status 2 is a script error or a
-// command line the runner does not take, 3 output or a settings file that could not be written.
+// kalvoro-headless [--settings FILE] [--scale RATIO] [--screen WxH[:X,Y,W,H]] [SCRIPT]: runs the
+// calculator from a key script (standard input without one). With a settings file it starts from
+// the file and writes it on close and exit; without one nothing is read or written. Pictures are
+// drawn at the device pixel ratio RATIO, from 1 to 3; without it at the one Qt gives the screen,
+// so QT_SCALE_FACTOR and QT_SCREEN_SCALE_FACTORS act as they do on the window. With a screen, a
+// stored place is brought within its available area (the whole screen unless given) as the
+// window brings it within its own. Exit status 2 is a script error or a command line the runner
+// does not take, 3 output or a settings file that could not be written.
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtGlobal>
 
+#include <array>
 #include <charconv>
 #include <csignal>
 #include <fstream>
@@ -31,7 +34,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 }
 
 constexpr std::string_view kUsage =
-    "usage: kalvoro-headless [--settings FILE] [--scale RATIO] [SCRIPT]\n"
+    "usage: kalvoro-headless [--settings FILE] [--scale RATIO] [--screen WxH[:X,Y,W,H]] [SCRIPT]\n"
     "       kalvoro-headless --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -42,6 +45,10 @@ constexpr std::string_view kHelp =
     "                   without it nothing is read or written\n"
     "  --scale RATIO    draw pictures at the device pixel ratio RATIO, from 1 to 3; without\n"
     "                   it at the screen's (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS)\n"
+    "  --screen WxH[:X,Y,W,H]\n"
+    "                   put the window on a screen of W x H pixels whose available area (the\n"
+    "                   part a window may lie on) is the whole screen, or the W x H pixels at\n"
+    "                   X,Y: a stored place is brought within that area as the window does\n"
     "  -h, --help       show this help and exit\n"
     "  -v, --version    show the version and exit\n"
     "\n"
@@ -52,6 +59,7 @@ struct RunnerOptions {
   const char* settingsPath = nullptr;
   const char* scriptPath = nullptr;
   std::optional<double> scale;
+  std::optional<kalvoro::PixelRect> availableArea;
   bool help = false;
   bool version = false;
 };
@@ -62,6 +70,41 @@ std::optional<double> ParseScale(std::string_view text) {
   const auto [ptr, error] = std::from_chars(text.data(), end, value);
   if (error != std::errc() || ptr != end || !(value >= 1 && value <= 3)) return std::nullopt;
   return value;
+}
+
+// The largest screen side: X11 keeps a screen's size in 16 bits.
+constexpr int kMaxScreenSide = 65535;
+
+// N numbers from 0 to kMaxScreenSide, `separator` between each two, and nothing else.
+template <std::size_t N>
+std::optional<std::array<int, N>> ParseNumbers(std::string_view text, char separator) {
+  std::array<int, N> numbers{};
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  for (std::size_t i = 0; i < N; ++i) {
+    const auto [ptr, error] = std::from_chars(at, end, numbers[i]);
+    if (error != std::errc() || numbers[i] < 0 || numbers[i] > kMaxScreenSide) return std::nullopt;
+    const bool last = i + 1 == N;
+    if (last ? ptr != end : ptr == end || *ptr != separator) return std::nullopt;
+    at = ptr + 1;
+  }
+  return numbers;
+}
+
+// WxH, or WxH:X,Y,W,H with the area inside the screen: the available area.
+std::optional<kalvoro::PixelRect> ParseScreen(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  const auto screen = ParseNumbers<2>(text.substr(0, colon), 'x');
+  if (!screen || (*screen)[0] < 1 || (*screen)[1] < 1) return std::nullopt;
+  const kalvoro::PixelRect whole{0, 0, (*screen)[0], (*screen)[1]};
+  if (colon == std::string_view::npos) return whole;
+  const auto area = ParseNumbers<4>(text.substr(colon + 1), ',');
+  if (!area) return std::nullopt;
+  const auto [left, top, width, height] = *area;
+  if (width < 1 || height < 1 || left + width > whole.width || top + height > whole.height) {
+    return std::nullopt;
+  }
+  return kalvoro::PixelRect{left, top, width, height};
 }
 
 // `before`, the argument in quotes, then `after`.
@@ -81,17 +124,26 @@ std::optional<std::string> ParseArguments(int argc, char** argv, RunnerOptions& 
       options.help = true;
     } else if (argument == "--version" || argument == "-v") {
       options.version = true;
-    } else if (argument == "--settings" || argument == "--scale") {
+    } else if (argument == "--settings" || argument == "--scale" || argument == "--screen") {
       if (i + 1 == argc) return AboutArgument("option ", argument, " needs a value");
       const char* value = argv[++i];
-      const bool given =
-          argument == "--settings" ? options.settingsPath != nullptr : options.scale.has_value();
+      const bool given = argument == "--settings" ? options.settingsPath != nullptr
+                         : argument == "--scale"  ? options.scale.has_value()
+                                                  : options.availableArea.has_value();
       if (given) return AboutArgument("option ", argument, " is given twice");
       if (argument == "--settings") {
         options.settingsPath = value;
-      } else {
+      } else if (argument == "--scale") {
         options.scale = ParseScale(value);
         if (!options.scale) return "the scale is a ratio from 1 to 3";
+      } else {
+        options.availableArea = ParseScreen(value);
+        if (!options.availableArea) {
+          return AboutArgument(
+              "the screen is WxH or WxH:X,Y,W,H, sides from 1 to 65535 pixels "
+              "and the area within the screen, not ",
+              value, "");
+        }
       }
     } else if (argument.starts_with("-")) {
       return AboutArgument("unknown option ", argument, "");
@@ -143,7 +195,8 @@ int main(int argc, char** argv) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     scale = screen ? screen->devicePixelRatio() : 1.0;
   }
-  kalvoro::HeadlessScript script(std::cout, std::cerr, settings ? &*settings : nullptr, *scale);
+  kalvoro::HeadlessScript script(std::cout, std::cerr, settings ? &*settings : nullptr, *scale,
+                                 options.availableArea);
   const std::string notice = script.SettingsLoad().FirstRunNotice();
   if (!notice.empty()) std::cerr << "kalvoro-headless: " << notice << '\n';
   if (options.scriptPath == nullptr) return script.Run(std::cin);

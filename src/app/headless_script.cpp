@@ -147,16 +147,17 @@ struct HeadlessScript::Line {
 };
 
 HeadlessScript::HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings,
-                               qreal devicePixelRatio)
+                               qreal devicePixelRatio, std::optional<PixelRect> availableArea)
     : out_(out),
       err_(err),
       settings_(settings ? *settings : memorySettings_,
                 [this](const SettingsWriteResult& result) { SettingsWritten(result); }),
-      host_(kInitialClientWidth, kInitialClientHeight, devicePixelRatio),
+      host_(kInitialClientWidth, kInitialClientHeight, devicePixelRatio, availableArea),
       calc_(host_, debugHost_, settings_) {
   // A stored geometry resizes the window during Load, as a window's own resize event would.
   host_.SetResizeHandler([this] { calc_.Resize(); });
   calc_.Load();
+  host_.KeepOnScreen();
 }
 
 int HeadlessScript::Run(std::istream& script) {
@@ -203,6 +204,7 @@ void HeadlessScript::SettingsWritten(const SettingsWriteResult& result) {
          << '\n';
   }
   if (!result.written) failedSave_ = result.reason;
+  saveFailure_.Noted(result);
 }
 
 bool HeadlessScript::RunLine(std::string_view text, long lineNumber) {
@@ -213,7 +215,10 @@ bool HeadlessScript::RunLine(std::string_view text, long lineNumber) {
   const std::optional<std::u16string> argument = DecodeUtf8(line.argumentBytes);
   if (!argument) return Fail(line, "the line is not valid UTF-8");
   line.argument = *argument;
-  return RunCommand(line);
+  const bool ran = RunCommand(line);
+  // As the window checks its place once the event that moved it is over.
+  host_.KeepOnScreen();
+  return ran;
 }
 
 bool HeadlessScript::RunCommand(const Line& line) {
@@ -416,7 +421,8 @@ void HeadlessScript::WriteState() {
     if (i != 0) out_ << ',';
     out_ << cells[i];
   }
-  out_ << "],\"title\":" << JsonString(view.Title())
+  // The title as the window shows it, marked while the last save failed.
+  out_ << "],\"title\":" << JsonString(saveFailure_.Title(view.Title()))
        << ",\"radixMode\":" << JsonString(RadixFileText(view.RadixMode()))
        << ",\"resultShown\":" << view.ResultShown()
        << ",\"timerEnabled\":" << Bool(view.TimerEnabled())
@@ -426,8 +432,9 @@ void HeadlessScript::WriteState() {
        << ",\"txtbWidth\":" << JsonString(view.DebugWindow().TxtbWidth())
        << ",\"txtbHeight\":" << JsonString(view.DebugWindow().TxtbHeight())
        << ",\"clientWidth\":" << view.ClientWidth() << ",\"clientHeight\":" << view.ClientHeight()
-       << ",\"windowState\":\"" << WindowStateName(view.GetWindowState())
-       << "\",\"ended\":" << Bool(view.Ended()) << ",\"resultValue\":{";
+       << ",\"left\":" << host_.Left() << ",\"top\":" << host_.Top() << ",\"windowState\":\""
+       << WindowStateName(view.GetWindowState()) << "\",\"ended\":" << Bool(view.Ended())
+       << ",\"resultValue\":{";
   WriteKindAndText(out_, view.ResultValue());
   out_ << "}}\n";
 }

@@ -1,11 +1,17 @@
 #include "qt/headless_host.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 namespace kalvoro {
 
-HeadlessWindowHost::HeadlessWindowHost(int clientWidth, int clientHeight, qreal devicePixelRatio)
-    : canvas_(devicePixelRatio), clientWidth_(clientWidth), clientHeight_(clientHeight) {
+HeadlessWindowHost::HeadlessWindowHost(int clientWidth, int clientHeight, qreal devicePixelRatio,
+                                       std::optional<PixelRect> availableArea)
+    : canvas_(devicePixelRatio),
+      availableArea_(availableArea),
+      clientWidth_(clientWidth),
+      clientHeight_(clientHeight) {
   canvas_.Resize(clientWidth, clientHeight);
 }
 
@@ -16,14 +22,11 @@ void HeadlessWindowHost::SetClientSize(int width, int height) {
 }
 
 void HeadlessWindowHost::SetOuterWidthTwips(int twips) {
-  ResizeFromInside(
-      std::clamp(PixelsFromTwips(twips, kMaxClientSide), minimumClientWidth_, kMaxClientSide),
-      clientHeight_);
+  ResizeFromInside(FitClientSide(StoredPixels(twips), minimumClientWidth_), clientHeight_);
 }
 
 void HeadlessWindowHost::SetOuterHeightTwips(int twips) {
-  ResizeFromInside(clientWidth_, std::clamp(PixelsFromTwips(twips, kMaxClientSide),
-                                            minimumClientHeight_, kMaxClientSide));
+  ResizeFromInside(clientWidth_, FitClientSide(StoredPixels(twips), minimumClientHeight_));
 }
 
 void HeadlessWindowHost::ResizeFromInside(int width, int height) {
@@ -31,6 +34,22 @@ void HeadlessWindowHost::ResizeFromInside(int width, int height) {
   if (width == clientWidth_ && height == clientHeight_) return;
   SetClientSize(width, height);
   if (resizeHandler_) resizeHandler_();
+}
+
+int HeadlessWindowHost::Place(int twips) {
+  if (!availableArea_) return twips;
+  placeCheckPending_ = true;
+  return TwipsFromPixels(StoredPixels(twips));
+}
+
+void HeadlessWindowHost::KeepOnScreen() {
+  if (!std::exchange(placeCheckPending_, false) || !availableArea_) return;
+  // A minimised window may be parked anywhere.
+  if (state_ != WindowState::Normal) return;
+  const PixelRect placed = PlaceOnNearestArea({Left(), Top(), clientWidth_, clientHeight_},
+                                              std::span(&*availableArea_, 1));
+  leftTwips_ = TwipsFromPixels(placed.left);
+  topTwips_ = TwipsFromPixels(placed.top);
 }
 
 void HeadlessWindowHost::SetCellGeometry(const CellGeometry& geometry) {

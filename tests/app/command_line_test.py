@@ -21,9 +21,13 @@ import tempfile
 WINDOW, RUNNER = "kalvoro", "kalvoro-headless"
 # Long enough for the sanitizer build; a program that answers at all answers at once.
 RUN_SECONDS = 60
-RUNNER_USAGE = "usage: kalvoro-headless [--settings FILE] [--scale RATIO] [SCRIPT]\n"
+RUNNER_USAGE = ("usage: kalvoro-headless [--settings FILE] [--scale RATIO] "
+                "[--screen WxH[:X,Y,W,H]] [SCRIPT]\n")
 WINDOW_HELP = ("-h, --help", "-v, --version", "-platform NAME", "set.ini")
-RUNNER_HELP = (RUNNER_USAGE, "--settings FILE", "--scale RATIO", "-h, --help", "-v, --version")
+RUNNER_HELP = (RUNNER_USAGE, "--settings FILE", "--scale RATIO", "--screen WxH[:X,Y,W,H]",
+               "-h, --help", "-v, --version")
+SCREEN_REFUSED = "the screen is WxH or WxH:X,Y,W,H, sides from 1 to 65535 pixels and the area " \
+                 "within the screen, not "
 # What a script that the runner has run prints for it.
 SCRIPT = "eval 6*7\n"
 ANSWER = '"text":"42"'
@@ -82,11 +86,22 @@ def cases(version):
              ("option '--settings' is given twice\n", RUNNER_USAGE)),
         Case(RUNNER, ["one.script", "two.script"], 2, "", ("'two.script' is a second\n",
                                                            RUNNER_USAGE)),
+        # A screen is W x H pixels, its available area within it.
+        *(Case(RUNNER, ["--screen", screen], 2, "", (SCREEN_REFUSED + f"'{screen}'\n",
+                                                      RUNNER_USAGE))
+          for screen in ("0x768", "1024", "1024x", "1024x768x2", "65536x768", "-1x768",
+                         "1024x768:", "1024x768:0,0,1024", "1024x768:0,24,1024,745",
+                         "1024x768:10,0,1015,768", "1024x768:0,0,0,768", " 1024x768")),
+        Case(RUNNER, ["--screen"], 2, "", ("option '--screen' needs a value\n", RUNNER_USAGE)),
+        Case(RUNNER, ["--screen", "800x600", "--screen", "800x600"], 2, "",
+             ("option '--screen' is given twice\n", RUNNER_USAGE)),
         Case(RUNNER, ["--version"], 3, None, ("the output could not be written",),
              full_output=True),
         # The options still run scripts, from standard input and from a file.
         Case(RUNNER, ["--scale", "2"], 0, (ANSWER,), "", stdin=SCRIPT),
         Case(RUNNER, ["--scale", "1.5", "calc.script"], 0, (ANSWER,), "",
+             files={"calc.script": SCRIPT}),
+        Case(RUNNER, ["--screen", "65535x600:0,24,65535,576", "calc.script"], 0, (ANSWER,), "",
              files={"calc.script": SCRIPT}),
         # A settings file named like a Qt option is the runner's: Qt never sees the arguments.
         Case(RUNNER, ["--settings", "-platform", "calc.script"], 0, (ANSWER,), None,

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,11 +265,12 @@ TEST(HeadlessWindowTest, BadWindowCommandsNameTheirLine) {
 namespace kalvoro {
 namespace {
 
-Outcome RunWithSettings(const std::string& script, RecordingSettingsStore& store) {
+Outcome RunWithSettings(const std::string& script, RecordingSettingsStore& store,
+                        std::optional<PixelRect> availableArea = std::nullopt) {
   std::ostringstream out;
   std::ostringstream err;
   std::istringstream in(script);
-  HeadlessScript runner(out, err, &store);
+  HeadlessScript runner(out, err, &store, 1.0, availableArea);
   const int status = runner.Run(in);
   return Outcome{status, out.str(), err.str()};
 }
@@ -449,6 +451,63 @@ TEST(HeadlessSettingsTest, AFileKeptAsideIsNamedOnStderr) {
   EXPECT_EQ(outcome.err,
             "kalvoro-headless: the unreadable settings file was kept as set.ini.unreadable\n");
   EXPECT_EQ(store.writes, 1);
+}
+
+// On a screen the runner fits a stored place as the window fits its frame (the runner has none):
+// wholly within the available area, at the area's start along a side it is too large for, in
+// whole pixels. `state` shows the place and the file keeps it.
+TEST(HeadlessSettingsTest, OnAScreenAStoredPlaceComesWithinTheAvailableArea) {
+  struct Case {
+    const char* what;
+    PixelRect area;
+    int leftTwips, topTwips;
+    int left, top;
+  };
+  const Case cases[] = {
+      {"inside: kept, to the pixel", {0, 0, 1024, 768}, 1501, 2250, 100, 150},
+      {"far off to the top-left", {0, 0, 1024, 768}, -30000, -30000, 0, 0},
+      {"far off to the bottom-right", {0, 0, 1024, 768}, 30000, 30000, 824, 528},
+      {"above a panel along the top", {0, 24, 1024, 744}, 1500, -150, 100, 24},
+      {"right of an area left of a panel", {0, 0, 900, 768}, 15000, 1500, 700, 100},
+      {"larger than the screen", {0, 0, 150, 600}, 1500, 4500, 0, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSettingsStore store;
+    store.file = StoredFile({3000, 3600, c.leftTwips, c.topTwips}, Radix::Decimal);
+    const Outcome outcome = RunWithSettings("state\nclose\n", store, c.area);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string place =
+        "\"clientWidth\":200,\"clientHeight\":240,\"left\":" + std::to_string(c.left) +
+        ",\"top\":" + std::to_string(c.top) + ",";
+    EXPECT_NE(outcome.out.find(place), std::string::npos) << place << " in " << outcome.out;
+    const std::string saved = "3000\r\n3600," + std::to_string(c.left * 15) + "\r\n" +
+                              std::to_string(c.top * 15) + "\r\n";
+    ASSERT_TRUE(store.file);
+    EXPECT_EQ(store.file->rfind(saved, 0), 0u) << *store.file;
+  }
+
+  // Without a screen the place is kept as stored, off the screen or not.
+  RecordingSettingsStore store;
+  store.file = StoredFile({3000, 3600, -30001, 30000}, Radix::Decimal);
+  const Outcome outcome = RunWithSettings("state\nclose\n", store);
+  EXPECT_NE(outcome.out.find("\"left\":-2000,\"top\":2000,"), std::string::npos) << outcome.out;
+  EXPECT_EQ(store.file->rfind("3000\r\n3600,-30001\r\n30000\r\n", 0), 0u);
+}
+
+// The runner's title is the window's: marked from a save that failed (a reset's, after which
+// the script goes on) until one succeeds.
+TEST(HeadlessSettingsTest, WhileTheLastSaveFailedTheTitleIsMarked) {
+  RecordingSettingsStore store;
+  store.writable = false;
+  const Outcome outcome = RunWithSettings("state\nreset\nstate\n", store);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::size_t second = outcome.out.find('\n');
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(outcome.out.find("\"title\":\"Kalvoro v1.00 (10進数)\","), second);
+  EXPECT_NE(outcome.out.find("\"title\":\"Kalvoro v1.00 (10進数) - 保存できません\",", second),
+            std::string::npos)
+      << outcome.out;
 }
 
 }  // namespace

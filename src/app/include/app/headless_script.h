@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "debugwin/watch.h"
+#include "frontend/save_failure.h"
 #include "interpreter/calculator.h"
 #include "qt/headless_host.h"
 #include "state/observed_settings_store.h"
@@ -28,8 +29,11 @@ class HeadlessScript {
 
   // `settings` is the file read at load and written on close and exit; without one the
   // settings live in memory only. `devicePixelRatio` is the screen's the pictures are for.
+  // `availableArea` is the part of a screen the window may lie on: a stored place is brought
+  // within it as the window brings it within its screen's.
   HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings = nullptr,
-                 qreal devicePixelRatio = 1.0);
+                 qreal devicePixelRatio = 1.0,
+                 std::optional<PixelRect> availableArea = std::nullopt);
 
   // Runs the script to its end, to its first bad line or to the first output or settings file
   // that could not be written; the process exit status.
@@ -63,6 +67,7 @@ class HeadlessScript {
   ObservedSettingsStore settings_;
   // Why the last write of the settings file failed, until the runner has dealt with it.
   std::optional<std::string> failedSave_;
+  SaveFailure saveFailure_;
   HeadlessWindowHost host_;
   NullDebugWindowHost debugHost_;
   Calculator calc_;

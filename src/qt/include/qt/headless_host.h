@@ -1,12 +1,15 @@
 // The calculator's window without a screen: the same client image and overlays as the real
-// window, with size, state, timer and input method set by a script instead of a user.
+// window, with size, state, timer and input method set by a script instead of a user. Given the
+// available area of a screen, it keeps its place on it as the window does.
 #pragma once
 
 #include <QImage>
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "frontend/frame_placement.h"
 #include "frontend/twips.h"
 #include "qt/client_canvas.h"
 #include "screen/window_host.h"
@@ -16,10 +19,13 @@ namespace kalvoro {
 class HeadlessWindowHost : public WindowHost {
  public:
   // The largest client side a picture is made for; no screen is this big.
-  static constexpr int kMaxClientSide = 8192;
+  static constexpr int kMaxClientSide = kalvoro::kMaxClientSide;
 
   // `devicePixelRatio` is the screen's the pictures are made for, as the window's canvas has it.
-  HeadlessWindowHost(int clientWidth, int clientHeight, qreal devicePixelRatio = 1.0);
+  // With `availableArea`, the part of a screen a window may lie on, a place set from inside is
+  // a whole pixel and is brought within the area by KeepOnScreen; without one it is kept as set.
+  HeadlessWindowHost(int clientWidth, int clientHeight, qreal devicePixelRatio = 1.0,
+                     std::optional<PixelRect> availableArea = std::nullopt);
 
   // --- What a script sets. ---
   void SetClientSize(int width, int height);
@@ -27,6 +33,9 @@ class HeadlessWindowHost : public WindowHost {
   // window's resize event would be: only for a size that differs from the one it has.
   void SetResizeHandler(std::function<void()> handler) { resizeHandler_ = std::move(handler); }
   void SetInputMethodStatus(InputMethodStatus status) { inputMethodStatus_ = status; }
+  // Brings the window within the available area after its place was set, as the window does once
+  // the event that set it is over. The window has no frame: it is the client that is placed.
+  void KeepOnScreen();
 
   // --- What a script reads. ---
   const std::u16string& Title() const { return title_; }
@@ -37,6 +46,9 @@ class HeadlessWindowHost : public WindowHost {
   // The client area as the window shows it: image, border lines and cursor block.
   QImage Picture() const { return canvas_.Picture(); }
   const ClientCanvas& Canvas() const { return canvas_; }
+  // The place in pixels.
+  int Left() const { return StoredPixels(leftTwips_); }
+  int Top() const { return StoredPixels(topTwips_); }
 
   // WindowHost
   void SetTitle(const std::u16string& title) override { title_ = title; }
@@ -51,8 +63,8 @@ class HeadlessWindowHost : public WindowHost {
   int TopTwips() const override { return topTwips_; }
   void SetOuterWidthTwips(int twips) override;
   void SetOuterHeightTwips(int twips) override;
-  void SetLeftTwips(int twips) override { leftTwips_ = twips; }
-  void SetTopTwips(int twips) override { topTwips_ = twips; }
+  void SetLeftTwips(int twips) override { leftTwips_ = Place(twips); }
+  void SetTopTwips(int twips) override { topTwips_ = Place(twips); }
   // A script's settings are written when it closes or exits.
   void ScheduleSettingsSave() override {}
   void SetCellGeometry(const CellGeometry& geometry) override;
@@ -79,8 +91,12 @@ class HeadlessWindowHost : public WindowHost {
 
  private:
   void ResizeFromInside(int width, int height);
+  // A place from inside: whole pixels on a screen, as set without one.
+  int Place(int twips);
 
   ClientCanvas canvas_;
+  std::optional<PixelRect> availableArea_;
+  bool placeCheckPending_ = false;
   std::function<void()> resizeHandler_;
   // A stored size is never below one cell, as the real window's minimum size keeps it.
   int minimumClientWidth_ = 0;
