@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -45,9 +44,6 @@ constexpr int kClientHeightTwips = 2790;
 constexpr int kLeftTwips = 1320;
 constexpr int kTopTwips = 2265;
 constexpr int kBlinkIntervalMs = 700;
-// Beyond this many separate runs of changed pixels, one rectangle around them all is repainted
-// instead: a region of more would cost Qt more than the pixels it spares.
-constexpr std::size_t kMaxRepaintRects = 512;
 // A paste hands over keys for this long at most before the window handles its other events.
 constexpr std::chrono::milliseconds kPasteSlice{5};
 constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -113,8 +109,9 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   resize(Pixels(kClientWidthTwips), Pixels(kClientHeightTwips));
   move(Pixels(kLeftTwips), Pixels(kTopTwips));
   FitCanvas();
-  canvas_.SetChangeListener([this](const QRect& rect) { Repaint(rect); });
-  canvas_.SetMoveListener([this](const QRect& area, int shift) { RowsMoved(area, shift); });
+  canvas_.SetChangeListener([this](const QRect& rect) { repaintQueue_.Repaint(rect); });
+  canvas_.SetMoveListener(
+      [this](const QRect& area, int shift) { repaintQueue_.RowsMoved(area, shift); });
 
   timer1_.setObjectName(QStringLiteral("Timer1"));
   timer1_.setInterval(kBlinkIntervalMs);
@@ -318,8 +315,8 @@ void QtCalcWindow::FollowRestore() {
 
 bool QtCalcWindow::eventFilter(QObject* watched, QEvent* event) {
   // An expose paints at once, so a move waiting for the end of the event goes first.
-  if (watched == windowHandle() && event->type() == QEvent::Expose && pendingMove_.shift != 0)
-    FlushRepaint();
+  if (watched == windowHandle() && event->type() == QEvent::Expose && repaintQueue_.MovePending())
+    repaintQueue_.Flush();
   // The native window hears of a state from the window system alone; the widget's own state
   // also follows what the window asks for itself.
   if (watched == windowHandle() && event->type() == QEvent::WindowStateChange &&
@@ -342,120 +339,8 @@ void QtCalcWindow::EndRestore() {
 
 bool QtCalcWindow::event(QEvent* event) {
   // The pixels must have moved before Qt paints from the moved image.
-  if (event->type() == QEvent::UpdateRequest && pendingMove_.shift != 0) FlushRepaint();
+  if (event->type() == QEvent::UpdateRequest && repaintQueue_.MovePending()) repaintQueue_.Flush();
   return QWidget::event(event);
-}
-
-void QtCalcWindow::Repaint(const QRect& rect) {
-  // Changes are gathered and handed to Qt once after the event, so a key asks for one repaint
-  // however many cells it drew. Cells come along a row one after another, so a rectangle that
-  // continues the last one joins it: a redraw becomes a run a row, and Qt's region joins rows
-  // that touch. Only beyond kMaxRepaintRects runs does one rectangle around them all stand in.
-  if (pendingRepaint_.empty()) {
-    QueueFlush();
-  } else {
-    QRect& last = pendingRepaint_.back();
-    // In plain integers: this runs for every cell drawn.
-    if (rect.top() == last.top() && rect.bottom() == last.bottom() &&
-        rect.left() <= last.right() + 1 && rect.right() >= last.left() - 1) {
-      last.setCoords(std::min(last.left(), rect.left()), last.top(),
-                     std::max(last.right(), rect.right()), last.bottom());
-      return;
-    }
-    if (last.contains(rect)) return;
-  }
-  if (pendingRepaint_.size() < kMaxRepaintRects) {
-    pendingRepaint_.push_back(rect);
-    return;
-  }
-  QRect bounds = rect;
-  for (const QRect& r : pendingRepaint_)
-    bounds |= r;
-  pendingRepaint_.assign(1, bounds);
-}
-
-void QtCalcWindow::RowsMoved(const QRect& area, int shift) {
-  // Moves of one area add up; an earlier move of another area goes first.
-  if (pendingMove_.shift != 0 && pendingMove_.area != area) FlushRepaint();
-  if (!MovesWholeDevicePixels(area, shift)) {
-    // What moved is repainted, as any change; the bottom keeps what it showed.
-    Repaint(QRect(area.x(), area.y(), area.width(), area.height() - shift));
-    return;
-  }
-  // What was changed but not yet painted, overlays included, moves up with the pixels that show
-  // it; what lies outside the area stays where it is.
-  RepaintOverlays(area);
-  const std::size_t count = pendingRepaint_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const QRect rect = pendingRepaint_[i];
-    if (!rect.intersects(area)) continue;
-    const QRect moved = (rect & area).translated(0, -shift) & area;
-    if (area.contains(rect)) {
-      pendingRepaint_[i] = moved;
-    } else if (!moved.isEmpty()) {
-      pendingRepaint_.push_back(moved);
-    }
-  }
-  std::erase_if(pendingRepaint_, [](const QRect& rect) { return rect.isEmpty(); });
-  pendingMove_.area = area;
-  pendingMove_.shift += shift;
-  QueueFlush();
-  RepaintOverlays(area);
-}
-
-bool QtCalcWindow::MovesWholeDevicePixels(const QRect& area, int shift) const {
-  // Qt moves device pixels by the widget's own ratio, which must be the canvas's, and only by
-  // whole ones; it rounds the area's edges, which must then be the canvas's edges.
-  const qreal ratio = devicePixelRatioF();
-  if (ratio != canvas_.DevicePixelRatio()) return false;
-  const auto whole = [ratio](int pixels) {
-    const qreal device = pixels * ratio;
-    return device == std::floor(device);
-  };
-  return whole(area.x()) && whole(area.y()) && whole(area.width()) && whole(area.height()) &&
-         whole(shift);
-}
-
-void QtCalcWindow::RepaintOverlays(const QRect& area) {
-  const QRect client(0, 0, canvas_.Width(), canvas_.Height());
-  const auto repaint = [&](const QRect& rect) {
-    if (rect.intersects(area)) Repaint(rect & client);
-  };
-  if (canvas_.CursorBlockVisible()) repaint(canvas_.CursorBlockRect());
-  for (const QRect& block : canvas_.SelectionBlocks())
-    repaint(block);
-  if (borderLines_) {
-    for (const Segment& line : {borderLines_->line1, borderLines_->line2}) {
-      repaint(QRect(QPoint(std::min(line.x1, line.x2), std::min(line.y1, line.y2)),
-                    QPoint(std::max(line.x1, line.x2), std::max(line.y1, line.y2))));
-    }
-  }
-}
-
-void QtCalcWindow::QueueFlush() {
-  if (std::exchange(flushQueued_, true)) return;
-  QMetaObject::invokeMethod(this, &QtCalcWindow::FlushRepaint, Qt::QueuedConnection);
-}
-
-void QtCalcWindow::FlushRepaint() {
-  flushQueued_ = false;
-  if (pendingMove_.shift == 0 && pendingRepaint_.empty()) return;
-  // The move goes first: Qt moves what it has painted, and what it has yet to paint with it.
-  lastMove_ = std::exchange(pendingMove_, RowMove{});
-  if (lastMove_.shift != 0) scroll(0, -lastMove_.shift, lastMove_.area);
-  QRegion region;
-  for (const QRect& rect : pendingRepaint_)
-    region += rect;
-  // Qt repaints what the move leaves behind at the bottom of its own accord; asked for here as
-  // well, the request says all that is painted.
-  const QRect& area = lastMove_.area;
-  if (lastMove_.shift != 0)
-    region +=
-        QRect(area.x(), area.y() + area.height() - lastMove_.shift, area.width(), lastMove_.shift) &
-        area;
-  pendingRepaint_.clear();
-  lastRepaintRequest_ = region;
-  update(region);
 }
 
 void QtCalcWindow::SetTitle(const std::u16string& title) {
@@ -568,7 +453,7 @@ std::span<const std::uint64_t> QtCalcWindow::RowDrawingEpochs() const {
 }
 
 void QtCalcWindow::SetBorderLines(const BorderLines& lines) {
-  borderLines_ = lines;
+  repaintQueue_.SetBorderLines(lines);
   canvas_.SetBorderLines(lines);
 }
 

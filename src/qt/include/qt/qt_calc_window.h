@@ -32,6 +32,7 @@ class QMenu;
 #include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
 #include "qt/qt_debug_window.h"
+#include "qt/repaint_queue.h"
 #include "screen/selection.h"
 #include "screen/window_host.h"
 #include "state/observed_settings_store.h"
@@ -59,14 +60,10 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // Whether the window asked the application to end.
   bool ExitRequested() const { return exitRequested_; }
   // The part of the client the window last asked Qt to repaint.
-  const QRegion& LastRepaintRequest() const { return lastRepaintRequest_; }
-  // Pixels the window moves up inside `area` rather than painting them again.
-  struct RowMove {
-    QRect area;
-    int shift = 0;
-  };
+  const QRegion& LastRepaintRequest() const { return repaintQueue_.LastRequest(); }
+  using RowMove = RepaintQueue::RowMove;
   // What the window moved along with its last repaint request: nothing when shift is 0.
-  const RowMove& LastMove() const { return lastMove_; }
+  const RowMove& LastMove() const { return repaintQueue_.LastMove(); }
   bool CursorBlockVisible() const { return canvas_.CursorBlockVisible(); }
   // Whether Timer1 is running; it stops when the program ends.
   bool TimerEnabled() const { return timer1_.isActive(); }
@@ -191,16 +188,6 @@ class QtCalcWindow : public QWidget, public WindowHost {
   FrameAndClient Normal() const;
   int Pixels(int twips) const;
   int Twips(int pixels) const;
-  void Repaint(const QRect& rect);
-  // The canvas moved the pixels of `area` up by `shift`: the window's own pixels move the same
-  // way when the move is exact on the device, else the area is repainted.
-  void RowsMoved(const QRect& area, int shift);
-  bool MovesWholeDevicePixels(const QRect& area, int shift) const;
-  // What the overlays over `area` cover: they stay where they are while the pixels under them
-  // move.
-  void RepaintOverlays(const QRect& area);
-  void QueueFlush();
-  void FlushRepaint();
   // Every write of the settings file comes here, whoever asked for it.
   void SettingsWritten(const SettingsWriteResult& result);
   void ShowTitle();
@@ -253,14 +240,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   QString preedit_;
   bool committing_ = false;
   bool exitRequested_ = false;
-  // Changed parts of the client waiting for one repaint request, and the move that goes before
-  // it: the moves of one event are one move.
-  std::vector<QRect> pendingRepaint_;
-  RowMove pendingMove_;
-  bool flushQueued_ = false;
-  QRegion lastRepaintRequest_;
-  RowMove lastMove_;
-  std::optional<BorderLines> borderLines_;
+  RepaintQueue repaintQueue_{*this, canvas_};
   // The keys of a paste, and those typed while it goes on, in order.
   PasteQueue pasteQueue_{calculator_, [this](CalculatorKey key) { DeliverKey(key); }};
   QTimer pasteTimer_;
