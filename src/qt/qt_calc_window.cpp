@@ -1,7 +1,6 @@
 #include "qt/qt_calc_window.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -29,6 +28,7 @@
 #include <utility>
 
 #include "calc/value.h"
+#include "frontend/paste_queue.h"
 #include "frontend/selection_keys.h"
 #include "frontend/twips.h"
 #include "qt/app_icon.h"
@@ -44,8 +44,6 @@ constexpr int kClientHeightTwips = 2790;
 constexpr int kLeftTwips = 1320;
 constexpr int kTopTwips = 2265;
 constexpr int kBlinkIntervalMs = 700;
-// A paste hands over keys for this long at most before the window handles its other events.
-constexpr std::chrono::milliseconds kPasteSlice{5};
 constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 // How long the way back to the normal window may go quiet before the window asks for its normal
 // size and place itself: a window manager usually restores them, and a request of the window's
@@ -124,9 +122,6 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(SettingsSaveSchedule::kDelay);
   connect(&saveTimer_, &QTimer::timeout, this, [this] { SaveSettingsNow(); });
-  pasteTimer_.setObjectName(QStringLiteral("Paste"));
-  pasteTimer_.setInterval(0);
-  connect(&pasteTimer_, &QTimer::timeout, this, [this] { FeedPendingKeys(); });
   restoreTimer_.setSingleShot(true);
   restoreTimer_.setInterval(kRestoreQuietMs);
   connect(&restoreTimer_, &QTimer::timeout, this, [this] {
@@ -626,10 +621,10 @@ void QtCalcWindow::keyPressEvent(QKeyEvent* event) {
   event->accept();
   if (SelectionKey(*event)) return;
   if (const std::optional<std::int16_t> code = VirtualKeyCode(*event)) {
-    pasteQueue_.Type({.down = true, .code = *code});
+    clipboard_.Type({.down = true, .code = *code});
   }
   for (const std::int16_t code : CharacterCodes(*event))
-    pasteQueue_.Type({.down = false, .code = code});
+    clipboard_.Type({.down = false, .code = code});
 }
 
 void QtCalcWindow::inputMethodEvent(QInputMethodEvent* event) {
@@ -646,8 +641,7 @@ void QtCalcWindow::inputMethodEvent(QInputMethodEvent* event) {
 
 void QtCalcWindow::closeEvent(QCloseEvent* event) {
   // No key of a paste may arrive while the window closes or asks whether to.
-  pasteQueue_.End();
-  pasteTimer_.stop();
+  clipboard_.EndPaste();
   // A close while the question is open waits for its answer.
   if (!saveFailure_.CloseMayStart()) {
     event->ignore();
@@ -716,45 +710,6 @@ void QtCalcWindow::DeliverKey(CalculatorKey key) {
   }
 }
 
-void QtCalcWindow::Paste(const QString& text) {
-  if (pasteQueue_.Paste(text.toStdU16String())) pasteTimer_.start();
-}
-
-void QtCalcWindow::FeedPendingKeys() {
-  // A slice at a time, so that painting, the blink and a close are handled while a long text
-  // goes in.
-  pasteQueue_.Feed(PasteQueue::Clock::now() + kPasteSlice);
-  if (!pasteQueue_.Pending()) pasteTimer_.stop();
-}
-
-QString QtCalcWindow::ClipboardText(bool primary) {
-  const QClipboard* clipboard = QGuiApplication::clipboard();
-  if (primary && !clipboard->supportsSelection()) return {};
-  return clipboard->text(primary ? QClipboard::Selection : QClipboard::Clipboard);
-}
-
-void QtCalcWindow::OfferSelection() {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard->supportsSelection()) return;
-  if (const std::optional<std::u16string> text = calculator_.View().SelectionText()) {
-    clipboard->setText(QString::fromStdU16String(*text), QClipboard::Selection);
-  }
-}
-
-bool QtCalcWindow::CopySelection() {
-  const std::optional<std::u16string> text = calculator_.View().SelectionText();
-  if (!text) return false;
-  QGuiApplication::clipboard()->setText(QString::fromStdU16String(*text), QClipboard::Clipboard);
-  return true;
-}
-
-bool QtCalcWindow::CopyLastResult() {
-  const std::optional<std::u16string> text = calculator_.View().LastResultText();
-  if (!text || text->empty()) return false;
-  QGuiApplication::clipboard()->setText(QString::fromStdU16String(*text), QClipboard::Clipboard);
-  return true;
-}
-
 QMenu* QtCalcWindow::OpenContextMenu(const QPoint& globalPos) {
   if (calculator_.Ended()) return nullptr;
   if (contextMenu_) contextMenu_->close();
@@ -773,12 +728,13 @@ QMenu* QtCalcWindow::OpenContextMenu(const QPoint& globalPos) {
   item(QStringLiteral("結果をコピー(&R)"), result && !result->empty(),
        [this] { (void)CopyLastResult(); });
   // The text is read again when chosen: the clipboard may have changed meanwhile.
-  item(QStringLiteral("貼り付け(&P)"), CanPaste(ClipboardText(false).toStdU16String()),
-       [this] { Paste(ClipboardText(false)); });
+  item(QStringLiteral("貼り付け(&P)"),
+       CanPaste(ClipboardBridge::ClipboardText(false).toStdU16String()),
+       [this] { Paste(ClipboardBridge::ClipboardText(false)); });
   menu->addSeparator();
   item(QStringLiteral("すべて選択(&A)"), true, [this] {
     Deliver("Select", [this] { calculator_.SelectAll(); });
-    OfferSelection();
+    clipboard_.OfferSelection();
   });
   contextMenu_ = menu;
   menu->popup(globalPos);
@@ -796,7 +752,7 @@ void QtCalcWindow::contextMenuEvent(QContextMenuEvent* event) {
 void QtCalcWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::MiddleButton) {
     event->accept();
-    Paste(ClipboardText(true));
+    Paste(ClipboardBridge::ClipboardText(true));
     return;
   }
   if (event->button() != Qt::LeftButton) {
@@ -826,7 +782,7 @@ void QtCalcWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void QtCalcWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && mouseSelection_.Release()) OfferSelection();
+  if (event->button() == Qt::LeftButton && mouseSelection_.Release()) clipboard_.OfferSelection();
 }
 
 }  // namespace kalvoro

@@ -25,12 +25,12 @@ class QMenu;
 #include "frontend/frame_placement.h"
 #include "frontend/mouse_selection.h"
 #include "frontend/normal_geometry.h"
-#include "frontend/paste_queue.h"
 #include "frontend/save_failure.h"
 #include "frontend/settings_save_schedule.h"
 #include "interpreter/calculator.h"
 #include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
+#include "qt/clipboard_bridge.h"
 #include "qt/qt_debug_window.h"
 #include "qt/repaint_queue.h"
 #include "screen/selection.h"
@@ -87,13 +87,13 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // --- Selection, copy and paste. ---
   // Hands a text to the key path as typed keys, slice by slice between other events, after a
   // paste still going and the keys typed meanwhile.
-  void Paste(const QString& text);
+  void Paste(const QString& text) { clipboard_.Paste(text); }
   // Whether pasted keys, or keys typed behind them, are still waiting.
-  bool Pasting() const { return pasteQueue_.Pending(); }
+  bool Pasting() const { return clipboard_.Pasting(); }
   // The selection to the clipboard; false when nothing is selected.
-  bool CopySelection();
+  bool CopySelection() { return clipboard_.CopySelection(); }
   // The last result row to the clipboard; false when there is none.
-  bool CopyLastResult();
+  bool CopyLastResult() { return clipboard_.CopyLastResult(); }
   // Opens the context menu at a point on the screen; the menu, open until an item is chosen.
   QMenu* OpenContextMenu(const QPoint& globalPos);
 
@@ -198,11 +198,6 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // was one of them.
   bool SelectionKey(const QKeyEvent& event);
   void DeliverKey(CalculatorKey key);
-  // One slice of a paste: keys until the queue is empty or the slice's time is up.
-  void FeedPendingKeys();
-  // Whatever is selected also goes to the primary selection, where the system has one.
-  void OfferSelection();
-  static QString ClipboardText(bool primary);
 
   MemorySettingsStore ownSettings_;  // used when no store is given
   ObservedSettingsStore observedSettings_;
@@ -241,9 +236,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   bool committing_ = false;
   bool exitRequested_ = false;
   RepaintQueue repaintQueue_{*this, canvas_};
-  // The keys of a paste, and those typed while it goes on, in order.
-  PasteQueue pasteQueue_{calculator_, [this](CalculatorKey key) { DeliverKey(key); }};
-  QTimer pasteTimer_;
+  ClipboardBridge clipboard_{calculator_, [this](CalculatorKey key) { DeliverKey(key); }};
   // The left button's clicks in a row and its drag.
   MouseSelection mouseSelection_{calculator_};
   QPointer<QMenu> contextMenu_;
