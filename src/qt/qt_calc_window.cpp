@@ -1,6 +1,5 @@
 #include "qt/qt_calc_window.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -8,7 +7,6 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -28,7 +26,6 @@
 #include <utility>
 
 #include "calc/value.h"
-#include "frontend/paste_queue.h"
 #include "frontend/selection_keys.h"
 #include "frontend/twips.h"
 #include "qt/app_icon.h"
@@ -710,35 +707,9 @@ void QtCalcWindow::DeliverKey(CalculatorKey key) {
   }
 }
 
-QMenu* QtCalcWindow::OpenContextMenu(const QPoint& globalPos) {
-  if (calculator_.Ended()) return nullptr;
-  if (contextMenu_) contextMenu_->close();
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("ContextMenu"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  const CalculatorView view = calculator_.View();
-  const std::optional<std::u16string> result = view.LastResultText();
-  const auto item = [&](const QString& text, bool enabled, auto&& action) {
-    QAction* added = menu->addAction(text);
-    added->setEnabled(enabled);
-    connect(added, &QAction::triggered, this, action);
-  };
-  item(QStringLiteral("コピー(&C)"), view.Selection().has_value(),
-       [this] { (void)CopySelection(); });
-  item(QStringLiteral("結果をコピー(&R)"), result && !result->empty(),
-       [this] { (void)CopyLastResult(); });
-  // The text is read again when chosen: the clipboard may have changed meanwhile.
-  item(QStringLiteral("貼り付け(&P)"),
-       CanPaste(ClipboardBridge::ClipboardText(false).toStdU16String()),
-       [this] { Paste(ClipboardBridge::ClipboardText(false)); });
-  menu->addSeparator();
-  item(QStringLiteral("すべて選択(&A)"), true, [this] {
-    Deliver("Select", [this] { calculator_.SelectAll(); });
-    clipboard_.OfferSelection();
-  });
-  contextMenu_ = menu;
-  menu->popup(globalPos);
-  return menu;
+void QtCalcWindow::SelectAll() {
+  Deliver("Select", [this] { calculator_.SelectAll(); });
+  clipboard_.OfferSelection();
 }
 
 void QtCalcWindow::contextMenuEvent(QContextMenuEvent* event) {

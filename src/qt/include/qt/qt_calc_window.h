@@ -6,7 +6,6 @@
 
 #include <QMargins>
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
@@ -31,6 +30,7 @@ class QMenu;
 #include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
 #include "qt/clipboard_bridge.h"
+#include "qt/context_menu.h"
 #include "qt/qt_debug_window.h"
 #include "qt/repaint_queue.h"
 #include "screen/selection.h"
@@ -95,7 +95,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // The last result row to the clipboard; false when there is none.
   bool CopyLastResult() { return clipboard_.CopyLastResult(); }
   // Opens the context menu at a point on the screen; the menu, open until an item is chosen.
-  QMenu* OpenContextMenu(const QPoint& globalPos);
+  QMenu* OpenContextMenu(const QPoint& globalPos) { return contextMenu_.Open(globalPos); }
 
   // WindowHost
   void SetTitle(const std::u16string& title) override;
@@ -198,6 +198,8 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // was one of them.
   bool SelectionKey(const QKeyEvent& event);
   void DeliverKey(CalculatorKey key);
+  // The menu's Select All: the whole screen, offered as the primary selection too.
+  void SelectAll();
 
   MemorySettingsStore ownSettings_;  // used when no store is given
   ObservedSettingsStore observedSettings_;
@@ -239,7 +241,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   ClipboardBridge clipboard_{calculator_, [this](CalculatorKey key) { DeliverKey(key); }};
   // The left button's clicks in a row and its drag.
   MouseSelection mouseSelection_{calculator_};
-  QPointer<QMenu> contextMenu_;
+  ContextMenu contextMenu_{*this, calculator_, clipboard_, [this] { SelectAll(); }};
 };
 
 }  // namespace kalvoro
