@@ -7,13 +7,11 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
-#include <QPushButton>
 #include <QScreen>
 #include <QStyleHints>
 #include <QWindow>
@@ -76,9 +74,9 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      observedSettings_(settings,
-                        [this](const SettingsWriteResult& result) { SettingsWritten(result); }),
-      baseTitle_(QStringLiteral("Kalvoro")),
+      observedSettings_(
+          settings,
+          [this](const SettingsWriteResult& result) { saveNotice_.SettingsWritten(result); }),
       logicalDpi_(LogicalDpi()),
       canvas_(DevicePixelRatio()),
       timer1_(this),
@@ -91,7 +89,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   debugWindow_.SetCommand1Handler(
       [this] { Deliver("Command1", [this] { calculator_.ResetFromDebugWindow(); }); });
 
-  ShowTitle();
+  saveNotice_.ShowTitle();
   setWindowIcon(AppIcon(kLargestIconBeforeShow));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::black);
@@ -336,25 +334,7 @@ bool QtCalcWindow::event(QEvent* event) {
 }
 
 void QtCalcWindow::SetTitle(const std::u16string& title) {
-  baseTitle_ = QString::fromStdU16String(title);
-  ShowTitle();
-}
-
-void QtCalcWindow::ShowTitle() {
-  setWindowTitle(QString::fromStdU16String(saveFailure_.Title(baseTitle_.toStdU16String())));
-}
-
-void QtCalcWindow::SettingsWritten(const SettingsWriteResult& result) {
-  if (!result.keptAsideAs.empty()) {
-    std::fprintf(stderr, "kalvoro: the unreadable settings file was kept as %s\n",
-                 result.keptAsideAs.c_str());
-  }
-  if (!result.written) {
-    std::fprintf(stderr, "kalvoro: the settings file could not be written: %s\n",
-                 result.reason.c_str());
-  }
-  saveFailure_.Noted(result);
-  ShowTitle();
+  saveNotice_.SetCalculatorTitle(title);
 }
 
 int QtCalcWindow::ClientWidth() const {
@@ -640,37 +620,19 @@ void QtCalcWindow::closeEvent(QCloseEvent* event) {
   // No key of a paste may arrive while the window closes or asks whether to.
   clipboard_.EndPaste();
   // A close while the question is open waits for its answer.
-  if (!saveFailure_.CloseMayStart()) {
+  if (!saveNotice_.CloseMayStart()) {
     event->ignore();
     return;
   }
   // The save's result is needed before the end: the window stays when the user keeps it.
   bool saved = false;
   Deliver("Unload", [&] { saved = calculator_.SaveForClosing(); });
-  if (saveFailure_.MustAsk(saved)) {
-    const bool closeAnyway = AskToCloseWithoutSaving();
-    // The question's own event loop may have run a close that did not ask.
-    if (!saveFailure_.Answered(closeAnyway, calculator_.Ended())) {
-      event->ignore();
-      return;
-    }
+  if (!saveNotice_.ConfirmClose(saved, calculator_)) {
+    event->ignore();
+    return;
   }
   Deliver("Unload", [this] { calculator_.EndProgram(); });
   event->accept();
-}
-
-bool QtCalcWindow::AskToCloseWithoutSaving() {
-  QMessageBox box(QMessageBox::Warning, baseTitle_,
-                  QStringLiteral("設定を保存できません。保存せずに閉じますか？"),
-                  QMessageBox::NoButton, this);
-  box.setInformativeText(QString::fromStdString(saveFailure_.Reason()));
-  const QPushButton* closeButton =
-      box.addButton(QStringLiteral("閉じる"), QMessageBox::DestructiveRole);
-  QPushButton* cancelButton = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-  box.setDefaultButton(cancelButton);
-  box.setEscapeButton(cancelButton);
-  box.exec();
-  return box.clickedButton() == closeButton;
 }
 
 bool QtCalcWindow::focusNextPrevChild(bool) {

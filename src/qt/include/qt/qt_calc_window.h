@@ -24,7 +24,6 @@ class QMenu;
 #include "frontend/frame_placement.h"
 #include "frontend/mouse_selection.h"
 #include "frontend/normal_geometry.h"
-#include "frontend/save_failure.h"
 #include "frontend/settings_save_schedule.h"
 #include "interpreter/calculator.h"
 #include "qt/accessible_screen.h"
@@ -33,6 +32,7 @@ class QMenu;
 #include "qt/context_menu.h"
 #include "qt/qt_debug_window.h"
 #include "qt/repaint_queue.h"
+#include "qt/save_failure_notice.h"
 #include "screen/selection.h"
 #include "screen/window_host.h"
 #include "state/observed_settings_store.h"
@@ -72,7 +72,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // once the program has ended: its last save is done.
   bool SaveSettingsNow();
   // Whether the last save failed; the title says so until one succeeds.
-  bool LastSaveFailed() const { return saveFailure_.LastSaveFailed(); }
+  bool LastSaveFailed() const { return saveNotice_.LastSaveFailed(); }
   // What a request to terminate does: the closing steps, and the end even when the file could
   // not be written, without a question nobody may be there to answer.
   void CloseWithoutAsking();
@@ -188,11 +188,6 @@ class QtCalcWindow : public QWidget, public WindowHost {
   FrameAndClient Normal() const;
   int Pixels(int twips) const;
   int Twips(int pixels) const;
-  // Every write of the settings file comes here, whoever asked for it.
-  void SettingsWritten(const SettingsWriteResult& result);
-  void ShowTitle();
-  // After a failed closing save: whether to close all the same.
-  bool AskToCloseWithoutSaving();
 
   // The menu keys, and Ctrl+C while a selection is shown (RouteSelectionKey); true when the key
   // was one of them.
@@ -203,8 +198,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
 
   MemorySettingsStore ownSettings_;  // used when no store is given
   ObservedSettingsStore observedSettings_;
-  QString baseTitle_;  // the title the calculator set
-  SaveFailure saveFailure_;
+  SaveFailureNotice saveNotice_{*this};
   SettingsSaveSchedule saveSchedule_;
   double logicalDpi_;
   ClientCanvas canvas_;
