@@ -17,7 +17,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -80,7 +79,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
       logicalDpi_(LogicalDpi()),
       canvas_(DevicePixelRatio()),
       timer1_(this),
-      saveTimer_(this),
+      saveTimer_(*this, [this] { SaveSettingsNow(); }),
       restoreTimer_(this),
       debugWindow_(logicalDpi_),
       calculator_(*this, debugWindow_, observedSettings_) {
@@ -112,11 +111,6 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
           [this] { Deliver("Timer1", [this] { calculator_.TimerTick(); }); });
   timer1_.start();
 
-  // Requests within the second are one save; a later request does not put it off.
-  saveTimer_.setObjectName(QStringLiteral("SettingsSave"));
-  saveTimer_.setSingleShot(true);
-  saveTimer_.setInterval(SettingsSaveSchedule::kDelay);
-  connect(&saveTimer_, &QTimer::timeout, this, [this] { SaveSettingsNow(); });
   restoreTimer_.setSingleShot(true);
   restoreTimer_.setInterval(kRestoreQuietMs);
   connect(&restoreTimer_, &QTimer::timeout, this, [this] {
@@ -466,22 +460,18 @@ InputMethodStatus QtCalcWindow::GetInputMethodStatus() const {
 void QtCalcWindow::EndProgram() {
   exitRequested_ = true;
   timer1_.stop();
-  saveTimer_.stop();
-  saveSchedule_.Saved();
+  saveTimer_.Saved();
   debugWindow_.Hide();
   hide();
   QCoreApplication::exit(0);
 }
 
 void QtCalcWindow::ScheduleSettingsSave() {
-  if (const std::optional<std::chrono::milliseconds> delay = saveSchedule_.Changed()) {
-    saveTimer_.start(*delay);
-  }
+  saveTimer_.Changed();
 }
 
 bool QtCalcWindow::SaveSettingsNow() {
-  saveTimer_.stop();
-  saveSchedule_.Saved();
+  saveTimer_.Saved();
   bool saved = false;
   Deliver("SaveSettings", [&] { saved = calculator_.SaveSettingsNow(); });
   return saved;

@@ -24,7 +24,6 @@ class QMenu;
 #include "frontend/frame_placement.h"
 #include "frontend/mouse_selection.h"
 #include "frontend/normal_geometry.h"
-#include "frontend/settings_save_schedule.h"
 #include "interpreter/calculator.h"
 #include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
@@ -33,6 +32,7 @@ class QMenu;
 #include "qt/qt_debug_window.h"
 #include "qt/repaint_queue.h"
 #include "qt/save_failure_notice.h"
+#include "qt/settings_save_timer.h"
 #include "screen/selection.h"
 #include "screen/window_host.h"
 #include "state/observed_settings_store.h"
@@ -76,7 +76,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // What a request to terminate does: the closing steps, and the end even when the file could
   // not be written, without a question nobody may be there to answer.
   void CloseWithoutAsking();
-  bool SettingsSavePending() const { return saveSchedule_.Pending(); }
+  bool SettingsSavePending() const { return saveTimer_.Pending(); }
   // Moves the frame within the available area of the nearest screen. Runs after a change of
   // place, once the event that made it is over, before the window is shown, and once the window
   // system has framed it.
@@ -199,11 +199,10 @@ class QtCalcWindow : public QWidget, public WindowHost {
   MemorySettingsStore ownSettings_;  // used when no store is given
   ObservedSettingsStore observedSettings_;
   SaveFailureNotice saveNotice_{*this};
-  SettingsSaveSchedule saveSchedule_;
   double logicalDpi_;
   ClientCanvas canvas_;
   QTimer timer1_;
-  QTimer saveTimer_;
+  SettingsSaveTimer saveTimer_;
   QTimer restoreTimer_;  // the way back to the normal window has gone quiet
   QtDebugWindow debugWindow_;
   Calculator calculator_;
