@@ -38,11 +38,6 @@ constexpr int kClientHeightTwips = 2790;
 constexpr int kLeftTwips = 1320;
 constexpr int kTopTwips = 2265;
 constexpr int kBlinkIntervalMs = 700;
-constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
-// How long the way back to the normal window may go quiet before the window asks for its normal
-// size and place itself: a window manager usually restores them, and a request of the window's
-// own while it is still at it would be placed by the frame of the large state.
-constexpr int kRestoreQuietMs = 1000;
 // The icon's sizes the window has before it is shown: what title bars, task bars and switchers
 // draw. The two larger ones are a third of a megabyte of pixels for the X server, so they
 // follow once the window is up.
@@ -59,14 +54,6 @@ qreal DevicePixelRatio() {
   return screen ? screen->devicePixelRatio() : 1;
 }
 
-PixelRect ToPixelRect(const QRect& rect) {
-  return {rect.left(), rect.top(), rect.width(), rect.height()};
-}
-
-QRect ToQRect(const PixelRect& rect) {
-  return {rect.left, rect.top, rect.width, rect.height};
-}
-
 }  // namespace
 
 QtCalcWindow::QtCalcWindow(SettingsStore& settings)
@@ -80,7 +67,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
       canvas_(DevicePixelRatio()),
       timer1_(this),
       saveTimer_(*this, [this] { SaveSettingsNow(); }),
-      restoreTimer_(this),
+      frame_(*this, [this] { ClientSizeChanged(); }),
       debugWindow_(logicalDpi_),
       calculator_(*this, debugWindow_, observedSettings_) {
   AccessibleScreen::Install();
@@ -111,14 +98,6 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
           [this] { Deliver("Timer1", [this] { calculator_.TimerTick(); }); });
   timer1_.start();
 
-  restoreTimer_.setSingleShot(true);
-  restoreTimer_.setInterval(kRestoreQuietMs);
-  connect(&restoreTimer_, &QTimer::timeout, this, [this] {
-    // Still on its way back: it has gone quiet.
-    if (normalGeometry_.Follow(GetWindowState(), ToPixelRect(geometry())) != RestoreStep::None) {
-      EndRestore();
-    }
-  });
   // The desktop session may end the program without closing the window, and so may a quit from
   // elsewhere in the application: the settings are saved all the same.
 #if QT_CONFIG(sessionmanager)
@@ -131,7 +110,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   Deliver("Load", [this] { calculator_.Load(); });
   announcer_.TakeFirstScreen();
   announcing_ = true;
-  NoteNormalGeometry();
+  frame_.NoteNormalGeometry();
   const std::string notice = calculator_.LastSettingsLoad().FirstRunNotice();
   if (!notice.empty()) std::fprintf(stderr, "kalvoro: %s\n", notice.c_str());
 }
@@ -174,129 +153,6 @@ int QtCalcWindow::Twips(int pixels) const {
   return TwipsFromPixels(pixels);
 }
 
-void QtCalcWindow::ResizeClient(int width, int height) {
-  const QSize before = size();
-  const SizeHintsGuard hints(*this);
-  // Never below the minimum: one cell, once the cell size is known, and a pixel before, since a
-  // native window cannot be empty.
-  resize(FitClientSide(width, std::max(minimumWidth(), 1)),
-         FitClientSide(height, std::max(minimumHeight(), 1)));
-  // A shown window has had its resize event by now; a hidden one gets it only when shown, but
-  // the settings file sizes the window while it loads, before that.
-  if (!isVisible() && size() != before) ClientSizeChanged();
-  NoteNormalGeometry();
-}
-
-void QtCalcWindow::AdoptFrame() {
-  if (frameKnown_ || !isVisible()) return;
-  const QRect outer = frameGeometry();
-  const QRect client = geometry();
-  const QSize frame = outer.size() - client.size();
-  if (frame.isNull()) return;
-  frameKnown_ = true;
-  frameMargins_ = QMargins(client.left() - outer.left(), client.top() - outer.top(),
-                           outer.right() - client.right(), outer.bottom() - client.bottom());
-  if (const std::optional<QSize> asked = std::exchange(outerBeforeFrame_, std::nullopt)) {
-    ResizeClient(asked->width() - frame.width(), asked->height() - frame.height());
-  }
-  NoteNormalGeometry();
-  // The place was checked with no frame; the title bar may stick out of the screen now.
-  CheckPlaceLater();
-}
-
-void QtCalcWindow::MoveFrame(int left, int top) {
-  // A window's pos() is its frame's top-left.
-  {
-    const SizeHintsGuard hints(*this);
-    move(left, top);
-  }
-  NoteNormalGeometry();
-  CheckPlaceLater();
-}
-
-void QtCalcWindow::CheckPlaceLater() {
-  if (!placeCheckPending_) {
-    placeCheckPending_ = true;
-    QMetaObject::invokeMethod(this, &QtCalcWindow::KeepOnScreen, Qt::QueuedConnection);
-  }
-}
-
-void QtCalcWindow::KeepOnScreen() {
-  if (!placeCheckPending_) return;
-  placeCheckPending_ = false;
-  // A minimised window may be parked anywhere; a large one is on its way back.
-  if (!ShowsNormalGeometry()) return;
-  std::vector<QRect> areas;
-  for (const QScreen* screen : QGuiApplication::screens())
-    areas.push_back(screen->availableGeometry());
-  const QRect frame = OuterGeometry();
-  const QPoint place = PlaceOnNearestArea(frame, areas);
-  if (place != frame.topLeft()) {
-    const SizeHintsGuard hints(*this);
-    move(place);
-  }
-  NoteNormalGeometry();
-}
-
-QPoint QtCalcWindow::PlaceOnNearestArea(const QRect& frame, std::span<const QRect> areas) {
-  std::vector<PixelRect> pixelAreas;
-  pixelAreas.reserve(areas.size());
-  for (const QRect& area : areas)
-    pixelAreas.push_back(ToPixelRect(area));
-  return ToQRect(kalvoro::PlaceOnNearestArea(ToPixelRect(frame), pixelAreas)).topLeft();
-}
-
-bool QtCalcWindow::ShowsNormalGeometry() const {
-  return normalGeometry_.Shown(GetWindowState());
-}
-
-FrameAndClient QtCalcWindow::ShownGeometry() const {
-  return {ToPixelRect(OuterGeometry()), ToPixelRect(geometry())};
-}
-
-QRect QtCalcWindow::OuterGeometry() const {
-  return frameKnown_ ? geometry().marginsAdded(frameMargins_) : frameGeometry();
-}
-
-FrameAndClient QtCalcWindow::Normal() const {
-  return normalGeometry_.Normal(GetWindowState(), ShownGeometry());
-}
-
-void QtCalcWindow::NoteNormalGeometry() {
-  normalGeometry_.Note(GetWindowState(), ShownGeometry());
-}
-
-void QtCalcWindow::SettleLater() {
-  if (settleQueued_) return;
-  settleQueued_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        settleQueued_ = false;
-        NoteNormalGeometry();
-      },
-      Qt::QueuedConnection);
-}
-
-void QtCalcWindow::UndoMaximise() {
-  normalGeometry_.TurnBackFromLarge();
-  setWindowState(windowState() & ~kLargeStates);
-  restoreTimer_.start();
-}
-
-void QtCalcWindow::FollowRestore() {
-  switch (normalGeometry_.Follow(GetWindowState(), ToPixelRect(geometry()))) {
-    case RestoreStep::None:
-      return;
-    case RestoreStep::Wait:
-      restoreTimer_.start();  // still on its way
-      return;
-    case RestoreStep::End:
-      EndRestore();
-      return;
-  }
-}
-
 bool QtCalcWindow::eventFilter(QObject* watched, QEvent* event) {
   // An expose paints at once, so a move waiting for the end of the event goes first.
   if (watched == windowHandle() && event->type() == QEvent::Expose && repaintQueue_.MovePending())
@@ -305,20 +161,9 @@ bool QtCalcWindow::eventFilter(QObject* watched, QEvent* event) {
   // also follows what the window asks for itself.
   if (watched == windowHandle() && event->type() == QEvent::WindowStateChange &&
       event->spontaneous()) {
-    const bool large = (windowHandle()->windowStates() & kLargeStates) != 0;
-    normalGeometry_.SystemStateChanged(large);
-    if (!large) FollowRestore();
+    frame_.SystemStateChanged(FrameTracker::Large(windowHandle()->windowStates()));
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void QtCalcWindow::EndRestore() {
-  restoreTimer_.stop();
-  if (const std::optional<PixelRect> client = normalGeometry_.EndRestore(ToPixelRect(geometry()))) {
-    const SizeHintsGuard hints(*this);
-    setGeometry(ToQRect(*client));
-  }
-  ClientSizeChanged();
 }
 
 bool QtCalcWindow::event(QEvent* event) {
@@ -332,19 +177,15 @@ void QtCalcWindow::SetTitle(const std::u16string& title) {
 }
 
 int QtCalcWindow::ClientWidth() const {
-  return Normal().client.width;
+  return frame_.Normal().client.width;
 }
 
 int QtCalcWindow::ClientHeight() const {
-  return Normal().client.height;
+  return frame_.Normal().client.height;
 }
 
 WindowState QtCalcWindow::GetWindowState() const {
-  const Qt::WindowStates states = windowState();
-  if (states & Qt::WindowMinimized) return WindowState::Minimized;
-  if (states & Qt::WindowFullScreen) return WindowState::FullScreen;
-  if (states & Qt::WindowMaximized) return WindowState::Maximized;
-  return WindowState::Normal;
+  return frame_.State();
 }
 
 void QtCalcWindow::SetWindowState(WindowState state) {
@@ -357,41 +198,35 @@ void QtCalcWindow::SetWindowState(WindowState state) {
 }
 
 int QtCalcWindow::OuterWidthTwips() const {
-  return Twips(Normal().frame.width);
+  return Twips(frame_.Normal().frame.width);
 }
 
 int QtCalcWindow::OuterHeightTwips() const {
-  return Twips(Normal().frame.height);
+  return Twips(frame_.Normal().frame.height);
 }
 
 int QtCalcWindow::LeftTwips() const {
-  return Twips(Normal().frame.left);
+  return Twips(frame_.Normal().frame.left);
 }
 
 int QtCalcWindow::TopTwips() const {
-  return Twips(Normal().frame.top);
+  return Twips(frame_.Normal().frame.top);
 }
 
-// The frame is what OuterGeometry() adds to the client: nothing before the window was first
-// framed, the frame found then after.
 void QtCalcWindow::SetOuterWidthTwips(int twips) {
-  const QRect frame = OuterGeometry();
-  if (!frameKnown_) outerBeforeFrame_ = QSize(Pixels(twips), frame.height());
-  ResizeClient(Pixels(twips) - (frame.width() - width()), height());
+  frame_.SetOuterWidth(Pixels(twips));
 }
 
 void QtCalcWindow::SetOuterHeightTwips(int twips) {
-  const QRect frame = OuterGeometry();
-  if (!frameKnown_) outerBeforeFrame_ = QSize(frame.width(), Pixels(twips));
-  ResizeClient(width(), Pixels(twips) - (frame.height() - height()));
+  frame_.SetOuterHeight(Pixels(twips));
 }
 
 void QtCalcWindow::SetLeftTwips(int twips) {
-  MoveFrame(Pixels(twips), OuterGeometry().top());
+  frame_.MoveFrame(Pixels(twips), frame_.OuterGeometry().top());
 }
 
 void QtCalcWindow::SetTopTwips(int twips) {
-  MoveFrame(OuterGeometry().left(), Pixels(twips));
+  frame_.MoveFrame(frame_.OuterGeometry().left(), Pixels(twips));
 }
 
 void QtCalcWindow::SetCellGeometry(const CellGeometry& geometry) {
@@ -495,18 +330,8 @@ QVariant QtCalcWindow::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void QtCalcWindow::paintEvent(QPaintEvent* event) {
-  // Once the window is painted the window manager has framed it, though neither its place nor
-  // its size may have changed to say so.
-  if (!frameKnown_ && !frameCheckQueued_) {
-    frameCheckQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          frameCheckQueued_ = false;
-          AdoptFrame();
-        },
-        Qt::QueuedConnection);
-  }
+  // Once the window is painted the window manager has framed it.
+  frame_.Painted();
   QPainter painter(this);
   for (const QRect& rect : event->region())
     canvas_.Paint(painter, rect);
@@ -520,24 +345,24 @@ void QtCalcWindow::paintEvent(QPaintEvent* event) {
 
 void QtCalcWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  AdoptFrame();
-  if (ShowsNormalGeometry()) {
+  frame_.AdoptFrame();
+  if (frame_.ShowsNormalGeometry()) {
     ClientSizeChanged();
   } else {
     // A large size never reaches the calculator; the image keeps what it holds meanwhile, and
     // the way back ends with a Resize of its own.
     FitCanvas();
-    FollowRestore();
+    frame_.FollowRestore();
   }
   // Only after the Resize, which yields: what it runs may say that this size is a maximise.
-  SettleLater();
+  frame_.SettleLater();
 }
 
 void QtCalcWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  AdoptFrame();
-  SettleLater();
-  FollowRestore();
+  frame_.AdoptFrame();
+  frame_.SettleLater();
+  frame_.FollowRestore();
 }
 
 void QtCalcWindow::setVisible(bool visible) {
@@ -559,11 +384,8 @@ void QtCalcWindow::showEvent(QShowEvent* event) {
     native->installEventFilter(this);
     watchingNativeWindow_ = true;
   }
-  AdoptFrame();
   // The frame may come only once the system has put the window up.
-  if (!frameKnown_) {
-    QMetaObject::invokeMethod(this, &QtCalcWindow::AdoptFrame, Qt::QueuedConnection);
-  }
+  frame_.Shown();
   // The icon's larger sizes, once the window is up.
   if (!wholeIconSet_) {
     QTimer::singleShot(0, this, [this] {
@@ -577,9 +399,9 @@ void QtCalcWindow::showEvent(QShowEvent* event) {
 void QtCalcWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
-  if (windowState() & kLargeStates) {
-    UndoMaximise();
-  } else if (!normalGeometry_.RestorePending()) {
+  if (FrameTracker::Large(windowState())) {
+    frame_.UndoMaximise();
+  } else if (!frame_.RestorePending()) {
     ClientSizeChanged();
   }
 }

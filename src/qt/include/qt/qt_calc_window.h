@@ -23,12 +23,12 @@ class QMenu;
 
 #include "frontend/frame_placement.h"
 #include "frontend/mouse_selection.h"
-#include "frontend/normal_geometry.h"
 #include "interpreter/calculator.h"
 #include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
 #include "qt/clipboard_bridge.h"
 #include "qt/context_menu.h"
+#include "qt/frame_tracker.h"
 #include "qt/qt_debug_window.h"
 #include "qt/repaint_queue.h"
 #include "qt/save_failure_notice.h"
@@ -80,9 +80,11 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // Moves the frame within the available area of the nearest screen. Runs after a change of
   // place, once the event that made it is over, before the window is shown, and once the window
   // system has framed it.
-  void KeepOnScreen();
+  void KeepOnScreen() { frame_.KeepOnScreen(); }
   // Where `frame` goes to lie within the nearest of `areas` (PlaceOnNearestArea of the frontend).
-  static QPoint PlaceOnNearestArea(const QRect& frame, std::span<const QRect> areas);
+  static QPoint PlaceOnNearestArea(const QRect& frame, std::span<const QRect> areas) {
+    return FrameTracker::PlaceOnNearestArea(frame, areas);
+  }
 
   // --- Selection, copy and paste. ---
   // Hands a text to the key path as typed keys, slice by slice between other events, after a
@@ -158,34 +160,6 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void FitCanvas();
   // What a resize event does: the canvas follows the client, then the calculator's Resize.
   void ClientSizeChanged();
-  // Sets the client size; a hidden window gets no resize event, so it is handled here.
-  void ResizeClient(int width, int height);
-  void MoveFrame(int left, int top);
-  // The first time the shown window has a frame, an outer size asked for before is made good.
-  void AdoptFrame();
-  void CheckPlaceLater();
-  // The window is never maximised or full screen: such a request is turned back to the normal
-  // window, at the size and place it had.
-  void UndoMaximise();
-  // While the window is on its way back to normal, a resize or move ends the way back once the
-  // window has its normal size and place again.
-  void FollowRestore();
-  // The window is normal again: at its normal size and place, asked for if it is elsewhere.
-  void EndRestore();
-  // Whether the window shows its normal size and place now, so that they are read live.
-  bool ShowsNormalGeometry() const;
-  // The frame and client the window shows now.
-  FrameAndClient ShownGeometry() const;
-  // Keeps the normal size and place while the window shows them.
-  void NoteNormalGeometry();
-  // The same after a resize or move, once the event is over: a window manager may say only in
-  // its next event that the new size is a maximise.
-  void SettleLater();
-  // The frame around the client, by the margins found when the window was first framed: a
-  // window manager changes them while it maximises, before the window hears of the new state.
-  QRect OuterGeometry() const;
-  // The geometry of the normal window: the live one while the window shows it.
-  FrameAndClient Normal() const;
   int Pixels(int twips) const;
   int Twips(int pixels) const;
 
@@ -203,7 +177,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   ClientCanvas canvas_;
   QTimer timer1_;
   SettingsSaveTimer saveTimer_;
-  QTimer restoreTimer_;  // the way back to the normal window has gone quiet
+  FrameTracker frame_;
   QtDebugWindow debugWindow_;
   Calculator calculator_;
   ScreenAnnouncer announcer_{*this, calculator_};
@@ -214,19 +188,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // Start-up work that waits for the window: the icon's larger sizes and the font.
   bool wholeIconSet_ = false;
   bool glyphsRequested_ = false;
-  bool placeCheckPending_ = false;
-  // The frame and client of the normal window, kept while it shows them. The outer geometry is
-  // read from them while the window is not normal and while it is on its way back: on X11 the
-  // way back ends well after it was asked for, a close included.
-  NormalGeometry normalGeometry_;
   bool watchingNativeWindow_ = false;
-  bool settleQueued_ = false;
-  // Until the window is shown its frame is unknown and taken as none; the outer size asked for
-  // meanwhile is kept, so the frame does not grow the window on every run.
-  bool frameKnown_ = false;
-  std::optional<QSize> outerBeforeFrame_;
-  QMargins frameMargins_;
-  bool frameCheckQueued_ = false;
   QString preedit_;
   bool committing_ = false;
   bool exitRequested_ = false;
