@@ -1,14 +1,13 @@
-// frmCalc over Qt: the calculator's main window. Its client area is the character screen, and it
-// turns Qt's events into the calculator's Load, Resize, Unload, key, and timer events. It also
-// saves the settings soon after they change and when the application quits without the window
-// closing. While the last save failed its title says so, and a close whose save fails asks first.
+// frmCalc over Qt: the calculator's main window, which turns Qt's events into the calculator's
+// Load, Resize, Unload, key, mouse and timer events and the calls of the classes beside it. Its
+// client area is the character screen (ClientCanvas, repainted through RepaintQueue); the frame
+// and the normal geometry are FrameTracker's, copy and paste ClipboardBridge's, the menu
+// ContextMenu's, the delayed save SettingsSaveTimer's, and a failed save SaveFailureNotice's.
 #pragma once
 
-#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
-#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -16,10 +15,8 @@
 class QMenu;
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "frontend/frame_placement.h"
 #include "frontend/mouse_selection.h"
