@@ -2,6 +2,7 @@
 // platform decides the place and makes every write atomic.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,7 +44,13 @@ struct [[nodiscard]] SettingsWriteResult {
   // The name under which a copy of the old file was kept before it was replaced; empty when
   // none was kept.
   std::string keptAsideAs;
+  // Another program had written the file since this store last read or wrote it, and what was
+  // written is the merge of its contents with this program's changes.
+  bool merged = false;
 };
+
+// Makes the bytes to write from the file's contents as another program left them.
+using SettingsMerge = std::function<std::string(const std::string& theirs)>;
 
 class SettingsStore {
  public:
@@ -51,6 +58,16 @@ class SettingsStore {
   virtual SettingsReadResult Read() = 0;
   // Replaces the whole file, atomically: on failure the old file is left whole.
   virtual SettingsWriteResult Write(const std::string& bytes) = 0;
+  // The same, unless another program wrote the file since this store last read or wrote it:
+  // then what `merge` makes of the file's contents now is written instead, with no other writer
+  // in between. A store that cannot tell writes `bytes`.
+  virtual SettingsWriteResult WriteMerging(const std::string& bytes, const SettingsMerge& merge) {
+    (void)merge;
+    return Write(bytes);
+  }
+  // The file last read is damaged: the next write keeps a copy of it aside before replacing it,
+  // as it does a file it could not read.
+  virtual void KeepAsideBeforeNextWrite() {}
 };
 
 // A store that keeps the file in memory: for a calculator that has no file of its own.
