@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
-#include <QStyleHints>
 #include <QWindow>
 
 #include <algorithm>
@@ -497,7 +496,7 @@ void QtCalcWindow::contextMenuEvent(QContextMenuEvent* event) {
 void QtCalcWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::MiddleButton) {
     event->accept();
-    Paste(ClipboardBridge::ClipboardText(true));
+    clipboard_.PastePrimarySelection();
     return;
   }
   if (event->button() != Qt::LeftButton) {
@@ -506,28 +505,16 @@ void QtCalcWindow::mousePressEvent(QMouseEvent* event) {
     return;
   }
   event->accept();
-  // Qt delivers the second click as a double click, which comes here too: the clicks in a row
-  // are counted by the same rule as any other.
-  const QPoint point = event->position().toPoint();
-  const QStyleHints* hints = QGuiApplication::styleHints();
-  const ClickLimits limits{
-      .doubleClickIntervalMs = static_cast<std::uint64_t>(hints->mouseDoubleClickInterval()),
-      .doubleClickDistance = hints->startDragDistance()};
-  Deliver("Select", [&] {
-    mouseSelection_.Press({point.x(), point.y()}, event->timestamp(), limits);
-  });
+  Deliver("Select", [&] { mouseSelector_.Press(event->position().toPoint(), event->timestamp()); });
 }
 
 void QtCalcWindow::mouseMoveEvent(QMouseEvent* event) {
-  const bool held = (event->buttons() & Qt::LeftButton) != 0;
-  // Most moves drag nothing, and a screen reader need not hear of them.
-  if (!mouseSelection_.Dragging() || !held) return;
-  const QPoint point = event->position().toPoint();
-  Deliver("Select", [&] { mouseSelection_.Move({point.x(), point.y()}, held); });
+  if (!mouseSelector_.Drags(event->buttons())) return;
+  Deliver("Select", [&] { mouseSelector_.Move(event->position().toPoint()); });
 }
 
 void QtCalcWindow::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && mouseSelection_.Release()) clipboard_.OfferSelection();
+  mouseSelector_.Release(event->button());
 }
 
 }  // namespace kalvoro

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,40 @@ TEST_F(QtCalcWindowSelectionTest, TwoClicksSelectAWordThreeALineAFourthStartsAga
   Click(2, 9, 5000);
   Click(2, 9, 6000);
   EXPECT_EQ(Selected(), std::nullopt);
+}
+
+TEST_F(QtCalcWindowSelectionTest, ThePlatformsClickLimitsDecideTheClicksInARow) {
+  Type(u"&h00FF+1E+15");
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const int interval = hints->mouseDoubleClickInterval();
+  const int distance = hints->startDragDistance();
+  struct Case {
+    const char* name;
+    int intervalMs;
+    int distance;
+    int gapMs;
+    int secondColumn;  // the first click is at column 3 of the word in columns 0 to 5
+    bool word;
+  };
+  const Case cases[] = {
+      {"within a long interval", 1000, 10, 900, 3, true},
+      {"past a short interval", 100, 10, 150, 3, false},
+      {"at the interval", 100, 10, 100, 3, true},
+      {"within a wide distance", 500, 16, 50, 5, true},
+      {"past a narrow distance", 500, 2, 50, 4, false},
+  };
+  int time = 10000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hints->setMouseDoubleClickInterval(c.intervalMs);
+    hints->setStartDragDistance(c.distance);
+    time += 10000;  // each case starts with a first click
+    Click(2, 3, time);
+    Click(2, c.secondColumn, time + c.gapMs);
+    EXPECT_EQ(Selected(), c.word ? std::optional<std::u16string>(u"&h00FF") : std::nullopt);
+  }
+  hints->setMouseDoubleClickInterval(interval);
+  hints->setStartDragDistance(distance);
 }
 
 TEST_F(QtCalcWindowSelectionTest, CtrlCCopiesASelectionAndOtherwiseTypesItsCode) {

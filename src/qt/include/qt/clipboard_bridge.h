@@ -21,6 +21,8 @@ class ClipboardBridge {
   // Hands a text to the key path as typed keys, slice by slice between other events, after a
   // paste still going and the keys typed meanwhile.
   void Paste(const QString& text);
+  // The same with the primary selection's text, where the system has one (the middle button).
+  void PastePrimarySelection() { Paste(ClipboardText(true)); }
   // Whether pasted keys, or keys typed behind them, are still waiting.
   bool Pasting() const { return pasteQueue_.Pending(); }
   // Drops the keys that wait: no key of a paste may arrive while the window closes.

@@ -19,13 +19,13 @@ class QMenu;
 #include <string>
 
 #include "frontend/frame_placement.h"
-#include "frontend/mouse_selection.h"
 #include "interpreter/calculator.h"
 #include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
 #include "qt/clipboard_bridge.h"
 #include "qt/context_menu.h"
 #include "qt/frame_tracker.h"
+#include "qt/mouse_selector.h"
 #include "qt/qt_debug_window.h"
 #include "qt/repaint_queue.h"
 #include "qt/save_failure_notice.h"
@@ -191,8 +191,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   bool exitRequested_ = false;
   RepaintQueue repaintQueue_{*this, canvas_};
   ClipboardBridge clipboard_{calculator_, [this](CalculatorKey key) { DeliverKey(key); }};
-  // The left button's clicks in a row and its drag.
-  MouseSelection mouseSelection_{calculator_};
+  MouseSelector mouseSelector_{calculator_, clipboard_};
   ContextMenu contextMenu_{*this, calculator_, clipboard_, [this] { SelectAll(); }};
 };
 
