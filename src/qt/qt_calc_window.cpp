@@ -287,8 +287,7 @@ void QtCalcWindow::YieldToPendingEvents() {
 }
 
 InputMethodStatus QtCalcWindow::GetInputMethodStatus() const {
-  // Text the input method composes or commits is not typed.
-  return committing_ || !preedit_.isEmpty() ? InputMethodStatus::Composing : InputMethodStatus::Off;
+  return inputMethod_.Status();
 }
 
 void QtCalcWindow::EndProgram() {
@@ -317,15 +316,11 @@ void QtCalcWindow::CloseWithoutAsking() {
 }
 
 QVariant QtCalcWindow::inputMethodQuery(Qt::InputMethodQuery query) const {
-  switch (query) {
-    case Qt::ImEnabled:
-      return true;
-    case Qt::ImCursorRectangle:
-      // The input method's window opens at the cursor block.
-      return canvas_.CursorBlockRect();
-    default:
-      return QWidget::inputMethodQuery(query);
+  if (const std::optional<QVariant> answer =
+          InputMethodComposition::Answer(query, canvas_.CursorBlockRect())) {
+    return *answer;
   }
+  return QWidget::inputMethodQuery(query);
 }
 
 void QtCalcWindow::paintEvent(QPaintEvent* event) {
@@ -416,14 +411,9 @@ void QtCalcWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void QtCalcWindow::inputMethodEvent(QInputMethodEvent* event) {
-  preedit_ = event->preeditString();
-  const QString commit = event->commitString();
-  committing_ = true;
-  for (const QChar c : commit) {
-    const auto code = static_cast<std::int16_t>(c.unicode());
+  inputMethod_.Take(*event, [this](std::int16_t code) {
     Deliver("KeyPress", [&] { calculator_.KeyPress(code); });
-  }
-  committing_ = false;
+  });
   event->accept();
 }
 

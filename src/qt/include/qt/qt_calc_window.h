@@ -25,6 +25,7 @@ class QMenu;
 #include "qt/clipboard_bridge.h"
 #include "qt/context_menu.h"
 #include "qt/frame_tracker.h"
+#include "qt/input_method_composition.h"
 #include "qt/mouse_selector.h"
 #include "qt/qt_debug_window.h"
 #include "qt/repaint_queue.h"
@@ -175,6 +176,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   QTimer timer1_;
   SettingsSaveTimer saveTimer_;
   FrameTracker frame_;
+  InputMethodComposition inputMethod_;
   QtDebugWindow debugWindow_;
   Calculator calculator_;
   ScreenAnnouncer announcer_{*this, calculator_};
@@ -186,8 +188,6 @@ class QtCalcWindow : public QWidget, public WindowHost {
   bool wholeIconSet_ = false;
   bool glyphsRequested_ = false;
   bool watchingNativeWindow_ = false;
-  QString preedit_;
-  bool committing_ = false;
   bool exitRequested_ = false;
   RepaintQueue repaintQueue_{*this, canvas_};
   ClipboardBridge clipboard_{calculator_, [this](CalculatorKey key) { DeliverKey(key); }};
