@@ -310,11 +310,6 @@ bool QtCalcWindow::SaveSettingsNow() {
   return saved;
 }
 
-void QtCalcWindow::CloseWithoutAsking() {
-  // A failed save has been reported as it happened; a shutdown cannot wait for an answer.
-  Deliver("Unload", [this] { (void)calculator_.Unload(); });
-}
-
 QVariant QtCalcWindow::inputMethodQuery(Qt::InputMethodQuery query) const {
   if (const std::optional<QVariant> answer =
           InputMethodComposition::Answer(query, canvas_.CursorBlockRect())) {
@@ -418,22 +413,7 @@ void QtCalcWindow::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void QtCalcWindow::closeEvent(QCloseEvent* event) {
-  // No key of a paste may arrive while the window closes or asks whether to.
-  clipboard_.EndPaste();
-  // A close while the question is open waits for its answer.
-  if (!saveNotice_.CloseMayStart()) {
-    event->ignore();
-    return;
-  }
-  // The save's result is needed before the end: the window stays when the user keeps it.
-  bool saved = false;
-  Deliver("Unload", [&] { saved = calculator_.SaveForClosing(); });
-  if (!saveNotice_.ConfirmClose(saved, calculator_)) {
-    event->ignore();
-    return;
-  }
-  Deliver("Unload", [this] { calculator_.EndProgram(); });
-  event->accept();
+  event->setAccepted(closeQuestion_.Close());
 }
 
 bool QtCalcWindow::focusNextPrevChild(bool) {

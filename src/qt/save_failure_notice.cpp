@@ -1,7 +1,5 @@
 #include "qt/save_failure_notice.h"
 
-#include <QMessageBox>
-#include <QPushButton>
 #include <QWidget>
 
 #include <cstdio>
@@ -32,27 +30,6 @@ void SaveFailureNotice::SettingsWritten(const SettingsWriteResult& result) {
   }
   saveFailure_.Noted(result);
   ShowTitle();
-}
-
-bool SaveFailureNotice::ConfirmClose(bool closingSaveWritten, const Calculator& calculator) {
-  if (!saveFailure_.MustAsk(closingSaveWritten)) return true;
-  const bool closeAnyway = AskToCloseWithoutSaving();
-  // The question's own event loop may have run a close that did not ask.
-  return saveFailure_.Answered(closeAnyway, calculator.Ended());
-}
-
-bool SaveFailureNotice::AskToCloseWithoutSaving() {
-  QMessageBox box(QMessageBox::Warning, calculatorTitle_,
-                  QStringLiteral("設定を保存できません。保存せずに閉じますか？"),
-                  QMessageBox::NoButton, &window_);
-  box.setInformativeText(QString::fromStdString(saveFailure_.Reason()));
-  const QPushButton* closeButton =
-      box.addButton(QStringLiteral("閉じる"), QMessageBox::DestructiveRole);
-  QPushButton* cancelButton = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-  box.setDefaultButton(cancelButton);
-  box.setEscapeButton(cancelButton);
-  box.exec();
-  return box.clickedButton() == closeButton;
 }
 
 }  // namespace kalvoro

@@ -15,6 +15,7 @@
 class QMenu;
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -23,6 +24,7 @@ class QMenu;
 #include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
 #include "qt/clipboard_bridge.h"
+#include "qt/close_question.h"
 #include "qt/context_menu.h"
 #include "qt/frame_tracker.h"
 #include "qt/input_method_composition.h"
@@ -73,7 +75,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   bool LastSaveFailed() const { return saveNotice_.LastSaveFailed(); }
   // What a request to terminate does: the closing steps, and the end even when the file could
   // not be written, without a question nobody may be there to answer.
-  void CloseWithoutAsking();
+  void CloseWithoutAsking() { closeQuestion_.CloseWithoutAsking(); }
   bool SettingsSavePending() const { return saveTimer_.Pending(); }
   // Moves the frame within the available area of the nearest screen. Runs after a change of
   // place, once the event that made it is over, before the window is shown, and once the window
@@ -193,6 +195,9 @@ class QtCalcWindow : public QWidget, public WindowHost {
   ClipboardBridge clipboard_{calculator_, [this](CalculatorKey key) { DeliverKey(key); }};
   MouseSelector mouseSelector_{calculator_, clipboard_};
   ContextMenu contextMenu_{*this, calculator_, clipboard_, [this] { SelectAll(); }};
+  CloseQuestion closeQuestion_{
+      *this, calculator_, saveNotice_, clipboard_,
+      [this](const char* event, const std::function<void()>& handler) { Deliver(event, handler); }};
 };
 
 }  // namespace kalvoro
