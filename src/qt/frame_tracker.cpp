@@ -31,8 +31,12 @@ QRect ToQRect(const PixelRect& rect) {
 
 }  // namespace
 
-FrameTracker::FrameTracker(QWidget& window, std::function<void()> clientSizeChanged)
-    : window_(window), clientSizeChanged_(std::move(clientSizeChanged)), restoreTimer_(&window) {
+FrameTracker::FrameTracker(QWidget& window, std::function<void()> clientSizeChanged,
+                           std::function<void()> imageSizeChanged)
+    : window_(window),
+      clientSizeChanged_(std::move(clientSizeChanged)),
+      imageSizeChanged_(std::move(imageSizeChanged)),
+      restoreTimer_(&window) {
   restoreTimer_.setSingleShot(true);
   restoreTimer_.setInterval(kRestoreQuietMs);
   QObject::connect(&restoreTimer_, &QTimer::timeout, &window_, [this] {
@@ -49,6 +53,16 @@ WindowState FrameTracker::State() const {
   if (states & Qt::WindowFullScreen) return WindowState::FullScreen;
   if (states & Qt::WindowMaximized) return WindowState::Maximized;
   return WindowState::Normal;
+}
+
+void FrameTracker::SetState(WindowState state) {
+  const Qt::WindowStates before = window_.windowState();
+  Qt::WindowStates states =
+      before & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+  if (state == WindowState::Minimized) states |= Qt::WindowMinimized;
+  if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
+  if (state == WindowState::FullScreen) states |= Qt::WindowFullScreen;
+  if (states != before) window_.setWindowState(states);
 }
 
 bool FrameTracker::Large(Qt::WindowStates states) {
@@ -82,6 +96,11 @@ void FrameTracker::ResizeClient(int width, int height) {
   NoteNormalGeometry();
 }
 
+void FrameTracker::SetMinimumCell(int width, int height) {
+  const SizeHintsGuard hints(window_);
+  window_.setMinimumSize(std::max(width, 1), std::max(height, 1));
+}
+
 void FrameTracker::AdoptFrame() {
   if (frameKnown_ || !window_.isVisible()) return;
   const QRect outer = window_.frameGeometry();
@@ -97,6 +116,34 @@ void FrameTracker::AdoptFrame() {
   NoteNormalGeometry();
   // The place was checked with no frame; the title bar may stick out of the screen now.
   CheckPlaceLater();
+}
+
+void FrameTracker::Resized() {
+  AdoptFrame();
+  if (ShowsNormalGeometry()) {
+    clientSizeChanged_();
+  } else {
+    // A large size never reaches the calculator; the image keeps what it holds meanwhile, and
+    // the way back ends with a Resize of its own.
+    imageSizeChanged_();
+    FollowRestore();
+  }
+  // Only after the Resize, which yields: what it runs may say that this size is a maximise.
+  SettleLater();
+}
+
+void FrameTracker::Moved() {
+  AdoptFrame();
+  SettleLater();
+  FollowRestore();
+}
+
+void FrameTracker::StateChanged() {
+  if (Large(window_.windowState())) {
+    UndoMaximise();
+  } else if (!normalGeometry_.RestorePending()) {
+    clientSizeChanged_();
+  }
 }
 
 void FrameTracker::Shown() {
@@ -213,7 +260,8 @@ void FrameTracker::FollowRestore() {
   }
 }
 
-void FrameTracker::SystemStateChanged(bool large) {
+void FrameTracker::SystemStateChanged(Qt::WindowStates states) {
+  const bool large = Large(states);
   normalGeometry_.SystemStateChanged(large);
   if (!large) FollowRestore();
 }

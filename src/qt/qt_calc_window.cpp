@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -22,6 +21,7 @@
 #include <utility>
 
 #include "calc/value.h"
+#include "frontend/frame_placement.h"
 #include "frontend/selection_keys.h"
 #include "frontend/twips.h"
 #include "qt/app_icon.h"
@@ -66,7 +66,8 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
       canvas_(DevicePixelRatio()),
       timer1_(this),
       saveTimer_(*this, [this] { SaveSettingsNow(); }),
-      frame_(*this, [this] { ClientSizeChanged(); }),
+      frame_(
+          *this, [this] { ClientSizeChanged(); }, [this] { FitCanvas(); }),
       debugWindow_(logicalDpi_),
       calculator_(*this, debugWindow_, observedSettings_) {
   AccessibleScreen::Install();
@@ -84,8 +85,8 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   // The window holds no controls, so it keeps the focus and every key reaches it.
   setFocusPolicy(Qt::StrongFocus);
 
-  resize(Pixels(kClientWidthTwips), Pixels(kClientHeightTwips));
-  move(Pixels(kLeftTwips), Pixels(kTopTwips));
+  resize(StoredPixels(kClientWidthTwips), StoredPixels(kClientHeightTwips));
+  move(StoredPixels(kLeftTwips), StoredPixels(kTopTwips));
   FitCanvas();
   canvas_.SetChangeListener([this](const QRect& rect) { repaintQueue_.Repaint(rect); });
   canvas_.SetMoveListener(
@@ -144,14 +145,6 @@ void QtCalcWindow::ClientSizeChanged() {
   Deliver("Resize", [this] { calculator_.Resize(); });
 }
 
-int QtCalcWindow::Pixels(int twips) const {
-  return StoredPixels(twips);
-}
-
-int QtCalcWindow::Twips(int pixels) const {
-  return TwipsFromPixels(pixels);
-}
-
 bool QtCalcWindow::eventFilter(QObject* watched, QEvent* event) {
   // An expose paints at once, so a move waiting for the end of the event goes first.
   if (watched == windowHandle() && event->type() == QEvent::Expose && repaintQueue_.MovePending())
@@ -160,7 +153,7 @@ bool QtCalcWindow::eventFilter(QObject* watched, QEvent* event) {
   // also follows what the window asks for itself.
   if (watched == windowHandle() && event->type() == QEvent::WindowStateChange &&
       event->spontaneous()) {
-    frame_.SystemStateChanged(FrameTracker::Large(windowHandle()->windowStates()));
+    frame_.SystemStateChanged(windowHandle()->windowStates());
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -188,51 +181,44 @@ WindowState QtCalcWindow::GetWindowState() const {
 }
 
 void QtCalcWindow::SetWindowState(WindowState state) {
-  Qt::WindowStates states =
-      windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-  if (state == WindowState::Minimized) states |= Qt::WindowMinimized;
-  if (state == WindowState::Maximized) states |= Qt::WindowMaximized;
-  if (state == WindowState::FullScreen) states |= Qt::WindowFullScreen;
-  if (states != windowState()) setWindowState(states);
+  frame_.SetState(state);
 }
 
 int QtCalcWindow::OuterWidthTwips() const {
-  return Twips(frame_.Normal().frame.width);
+  return TwipsFromPixels(frame_.Normal().frame.width);
 }
 
 int QtCalcWindow::OuterHeightTwips() const {
-  return Twips(frame_.Normal().frame.height);
+  return TwipsFromPixels(frame_.Normal().frame.height);
 }
 
 int QtCalcWindow::LeftTwips() const {
-  return Twips(frame_.Normal().frame.left);
+  return TwipsFromPixels(frame_.Normal().frame.left);
 }
 
 int QtCalcWindow::TopTwips() const {
-  return Twips(frame_.Normal().frame.top);
+  return TwipsFromPixels(frame_.Normal().frame.top);
 }
 
 void QtCalcWindow::SetOuterWidthTwips(int twips) {
-  frame_.SetOuterWidth(Pixels(twips));
+  frame_.SetOuterWidth(StoredPixels(twips));
 }
 
 void QtCalcWindow::SetOuterHeightTwips(int twips) {
-  frame_.SetOuterHeight(Pixels(twips));
+  frame_.SetOuterHeight(StoredPixels(twips));
 }
 
 void QtCalcWindow::SetLeftTwips(int twips) {
-  frame_.MoveFrame(Pixels(twips), frame_.OuterGeometry().top());
+  frame_.MoveFrameLeft(StoredPixels(twips));
 }
 
 void QtCalcWindow::SetTopTwips(int twips) {
-  frame_.MoveFrame(frame_.OuterGeometry().left(), Pixels(twips));
+  frame_.MoveFrameTop(StoredPixels(twips));
 }
 
 void QtCalcWindow::SetCellGeometry(const CellGeometry& geometry) {
   canvas_.SetCellGeometry(geometry);
-  const SizeHintsGuard hints(*this);
-  // The grid needs one whole cell at least.
-  setMinimumSize(std::max(geometry.width, 1), std::max(geometry.height, 1));
+  frame_.SetMinimumCell(geometry.width, geometry.height);
 }
 
 void QtCalcWindow::DrawCells(CellPosition first, std::span<const std::int16_t> codes) {
@@ -334,30 +320,18 @@ void QtCalcWindow::paintEvent(QPaintEvent* event) {
 
 void QtCalcWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  frame_.AdoptFrame();
-  if (frame_.ShowsNormalGeometry()) {
-    ClientSizeChanged();
-  } else {
-    // A large size never reaches the calculator; the image keeps what it holds meanwhile, and
-    // the way back ends with a Resize of its own.
-    FitCanvas();
-    frame_.FollowRestore();
-  }
-  // Only after the Resize, which yields: what it runs may say that this size is a maximise.
-  frame_.SettleLater();
+  frame_.Resized();
 }
 
 void QtCalcWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  frame_.AdoptFrame();
-  frame_.SettleLater();
-  frame_.FollowRestore();
+  frame_.Moved();
 }
 
 void QtCalcWindow::setVisible(bool visible) {
   // Before the native window exists: its first place is then the frame's, whatever the frame
   // turns out to be. A move once it exists places the client, by a frame not yet known.
-  if (visible) KeepOnScreen();
+  if (visible) frame_.KeepOnScreen();
   // The show's own events (the pending resize and move) are told once the window is up.
   const bool announcing = std::exchange(announcing_, announcing_ && !visible);
   // Showing writes the hints again, just before the window manager first reads them.
@@ -387,12 +361,7 @@ void QtCalcWindow::showEvent(QShowEvent* event) {
 
 void QtCalcWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange) return;
-  if (FrameTracker::Large(windowState())) {
-    frame_.UndoMaximise();
-  } else if (!frame_.RestorePending()) {
-    ClientSizeChanged();
-  }
+  if (event->type() == QEvent::WindowStateChange) frame_.StateChanged();
 }
 
 void QtCalcWindow::keyPressEvent(QKeyEvent* event) {

@@ -34,6 +34,7 @@
 
 #include "debugwin/watch.h"
 #include "qt/app_icon.h"
+#include "qt/frame_tracker.h"
 #include "screen/board.h"
 #include "screen/board_grid.h"
 #include "screen/cursor.h"
@@ -816,15 +817,15 @@ TEST(QtCalcWindowPlaceTest, AFrameGoesWithinTheNearestArea) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(QtCalcWindow::PlaceOnNearestArea(QRect(c.at, frame), c.areas), c.expected);
+    EXPECT_EQ(FrameTracker::PlaceOnNearestArea(QRect(c.at, frame), c.areas), c.expected);
   }
 
   // Larger than the area along a side: at the area's start along it, so the title bar shows.
-  EXPECT_EQ(QtCalcWindow::PlaceOnNearestArea(QRect(-50, 300, 1200, 150), std::span(&screen, 1)),
+  EXPECT_EQ(FrameTracker::PlaceOnNearestArea(QRect(-50, 300, 1200, 150), std::span(&screen, 1)),
             QPoint(0, 300));
-  EXPECT_EQ(QtCalcWindow::PlaceOnNearestArea(QRect(500, -90, 200, 900), std::span(&screen, 1)),
+  EXPECT_EQ(FrameTracker::PlaceOnNearestArea(QRect(500, -90, 200, 900), std::span(&screen, 1)),
             QPoint(500, 0));
-  EXPECT_EQ(QtCalcWindow::PlaceOnNearestArea(QRect(400, 300, 1200, 900), std::span(&screen, 1)),
+  EXPECT_EQ(FrameTracker::PlaceOnNearestArea(QRect(400, 300, 1200, 900), std::span(&screen, 1)),
             QPoint(0, 0));
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QPoint>
-#include <QRect>
 #include <QRegion>
 #include <QString>
 #include <QTimer>
@@ -19,7 +18,6 @@ class QMenu;
 #include <span>
 #include <string>
 
-#include "frontend/frame_placement.h"
 #include "interpreter/calculator.h"
 #include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
@@ -44,9 +42,6 @@ class QtCalcWindow : public QWidget, public WindowHost {
   Q_OBJECT
 
  public:
-  // The largest client side the window takes from the settings file, in pixels.
-  static constexpr int kMaxClientSide = kalvoro::kMaxClientSide;
-
   // Creates the window hidden and runs the calculator's Load, which reads `settings`; show() it
   // afterwards. `settings` must outlive the window.
   explicit QtCalcWindow(SettingsStore& settings);
@@ -77,14 +72,6 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // not be written, without a question nobody may be there to answer.
   void CloseWithoutAsking() { closeQuestion_.CloseWithoutAsking(); }
   bool SettingsSavePending() const { return saveTimer_.Pending(); }
-  // Moves the frame within the available area of the nearest screen. Runs after a change of
-  // place, once the event that made it is over, before the window is shown, and once the window
-  // system has framed it.
-  void KeepOnScreen() { frame_.KeepOnScreen(); }
-  // Where `frame` goes to lie within the nearest of `areas` (PlaceOnNearestArea of the frontend).
-  static QPoint PlaceOnNearestArea(const QRect& frame, std::span<const QRect> areas) {
-    return FrameTracker::PlaceOnNearestArea(frame, areas);
-  }
 
   // --- Selection, copy and paste. ---
   // Hands a text to the key path as typed keys, slice by slice between other events, after a
@@ -158,10 +145,9 @@ class QtCalcWindow : public QWidget, public WindowHost {
   template <typename Handler>
   void Deliver(const char* event, Handler&& handler);
   void FitCanvas();
-  // What a resize event does: the canvas follows the client, then the calculator's Resize.
+  // A new client size the calculator hears of: the canvas follows the client, then the
+  // calculator's Resize.
   void ClientSizeChanged();
-  int Pixels(int twips) const;
-  int Twips(int pixels) const;
 
   // The menu keys, and Ctrl+C while a selection is shown (RouteSelectionKey); true when the key
   // was one of them.
