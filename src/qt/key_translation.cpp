@@ -176,4 +176,11 @@ std::vector<std::int16_t> CharacterCodes(const QKeyEvent& event) {
   return CharacterCodes(event.key(), event.modifiers(), event.text());
 }
 
+KeyModifiers HeldModifiers(Qt::KeyboardModifiers modifiers) {
+  return {.shift = (modifiers & Qt::ShiftModifier) != 0,
+          .control = (modifiers & Qt::ControlModifier) != 0,
+          .alt = (modifiers & (Qt::AltModifier | Qt::GroupSwitchModifier)) != 0,
+          .windows = (modifiers & Qt::MetaModifier) != 0};
+}
+
 }  // namespace kalvoro

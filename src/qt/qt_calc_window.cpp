@@ -392,19 +392,14 @@ bool QtCalcWindow::focusNextPrevChild(bool) {
 bool QtCalcWindow::SelectionKey(const QKeyEvent& event) {
   const std::optional<std::int16_t> virtualKey = VirtualKeyCode(event);
   if (!virtualKey) return false;
-  const Qt::KeyboardModifiers modifiers = event.modifiers();
-  // The keypad's flag says where a key is, not what is held with it.
-  const KeyModifiers held{.shift = (modifiers & Qt::ShiftModifier) != 0,
-                          .control = (modifiers & Qt::ControlModifier) != 0,
-                          .alt = (modifiers & (Qt::AltModifier | Qt::GroupSwitchModifier)) != 0,
-                          .windows = (modifiers & Qt::MetaModifier) != 0};
-  switch (RouteSelectionKey(*virtualKey, held, calculator_.View().Selection().has_value())) {
+  switch (RouteSelectionKey(*virtualKey, HeldModifiers(event.modifiers()),
+                            calculator_.View().Selection().has_value())) {
     case SelectionKeyAction::OpenContextMenu:
       // Under the cursor block, where the keyboard user is looking.
       (void)OpenContextMenu(mapToGlobal(canvas_.CursorBlockRect().bottomLeft()));
       return true;
     case SelectionKeyAction::CopySelection:
-      return CopySelection();
+      return clipboard_.CopySelection();
     case SelectionKeyAction::ToCalculator:
       break;
   }

@@ -136,6 +136,30 @@ INSTANTIATE_TEST_SUITE_P(
         KeyPressCase{"control alone", Qt::Key_Control, Qt::ControlModifier, u"", Codes{}},
         KeyPressCase{"stray control text", Qt::Key_unknown, kNone, u"\x01", Codes{}}));
 
+TEST(KeyTranslationTest, HeldModifiersCountAltGrAsAltAndIgnoreTheKeypad) {
+  struct Case {
+    const char* name;
+    Qt::KeyboardModifiers held;
+    KeyModifiers expected;
+  };
+  const Case cases[] = {
+      {"none", kNone, {}},
+      {"shift", Qt::ShiftModifier, {.shift = true}},
+      {"ctrl", Qt::ControlModifier, {.control = true}},
+      {"alt", Qt::AltModifier, {.alt = true}},
+      {"meta", Qt::MetaModifier, {.windows = true}},
+      // Ctrl+AltGr+C is no plain Ctrl+C: it must not copy over a selection.
+      {"altgr", Qt::GroupSwitchModifier, {.alt = true}},
+      {"ctrl with altgr",
+       Qt::ControlModifier | Qt::GroupSwitchModifier,
+       {.control = true, .alt = true}},
+      {"keypad alone", Qt::KeypadModifier, {}},
+      {"keypad with shift", Qt::KeypadModifier | Qt::ShiftModifier, {.shift = true}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HeldModifiers(c.held), c.expected) << c.name;
+}
+
 TEST(KeyTranslationTest, ReadsKeyEvents) {
   const QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
   EXPECT_EQ(VirtualKeyCode(right), kKeyRight);

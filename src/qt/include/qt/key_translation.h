@@ -1,5 +1,5 @@
-// Qt key events in the calculator's terms: the virtual-key code of a key-down and the character
-// codes of a key-press, as a Windows keyboard delivers them.
+// Qt key events in the calculator's terms: the virtual-key code of a key-down, the character
+// codes of a key-press and the modifiers held, as a Windows keyboard delivers them.
 #pragma once
 
 #include <QString>
@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "frontend/selection_keys.h"
 
 class QKeyEvent;
 
@@ -22,5 +24,9 @@ namespace kalvoro {
 std::vector<std::int16_t> CharacterCodes(int key, Qt::KeyboardModifiers modifiers,
                                          const QString& text);
 std::vector<std::int16_t> CharacterCodes(const QKeyEvent& event);
+
+// The modifiers held with a key. The keypad's flag says where a key is, not what is held with
+// it; AltGr (Qt's group switch) counts as alt.
+[[nodiscard]] KeyModifiers HeldModifiers(Qt::KeyboardModifiers modifiers);
 
 }  // namespace kalvoro

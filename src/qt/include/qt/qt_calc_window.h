@@ -1,8 +1,10 @@
 // frmCalc over Qt: the calculator's main window, which turns Qt's events into the calculator's
-// Load, Resize, Unload, key, mouse and timer events and the calls of the classes beside it. Its
-// client area is the character screen (ClientCanvas, repainted through RepaintQueue); the frame
-// and the normal geometry are FrameTracker's, copy and paste ClipboardBridge's, the menu
-// ContextMenu's, the delayed save SettingsSaveTimer's, and a failed save SaveFailureNotice's.
+// Load, Resize, Unload, key and timer events and into calls of the classes beside it. Its client
+// area is the character screen (ClientCanvas, repainted through RepaintQueue); geometry and
+// window state are FrameTracker's, selection by mouse MouseSelector's, copy and paste
+// ClipboardBridge's, the menu ContextMenu's, the input method InputMethodComposition's, the
+// delayed save SettingsSaveTimer's, a failed save SaveFailureNotice's and the close
+// CloseQuestion's.
 #pragma once
 
 #include <QPoint>
@@ -73,16 +75,12 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void CloseWithoutAsking() { closeQuestion_.CloseWithoutAsking(); }
   bool SettingsSavePending() const { return saveTimer_.Pending(); }
 
-  // --- Selection, copy and paste. ---
+  // --- Copy and paste. ---
   // Hands a text to the key path as typed keys, slice by slice between other events, after a
   // paste still going and the keys typed meanwhile.
   void Paste(const QString& text) { clipboard_.Paste(text); }
   // Whether pasted keys, or keys typed behind them, are still waiting.
   bool Pasting() const { return clipboard_.Pasting(); }
-  // The selection to the clipboard; false when nothing is selected.
-  bool CopySelection() { return clipboard_.CopySelection(); }
-  // The last result row to the clipboard; false when there is none.
-  bool CopyLastResult() { return clipboard_.CopyLastResult(); }
   // Opens the context menu at a point on the screen; the menu, open until an item is chosen.
   QMenu* OpenContextMenu(const QPoint& globalPos) { return contextMenu_.Open(globalPos); }
 
