@@ -7,8 +7,15 @@ void SaveFailure::Noted(const SettingsWriteResult& result) {
   reason_ = result.reason;
 }
 
-std::u16string SaveFailure::Title(std::u16string_view calculatorTitle) const {
+SettingsFileMarks SettingsFileMarks::Of(const CalculatorView& view) {
+  return {!view.SettingsFileDamage().empty(), !view.VariablesLeftOut().empty()};
+}
+
+std::u16string SaveFailure::Title(std::u16string_view calculatorTitle,
+                                  SettingsFileMarks marks) const {
   std::u16string title(calculatorTitle);
+  if (marks.damaged) title += kSettingsDamagedMark;
+  if (marks.variablesLeftOut) title += kVariablesLeftOutMark;
   if (failed_) title += kSaveFailedMark;
   return title;
 }

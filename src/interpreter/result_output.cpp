@@ -107,8 +107,8 @@ void ResultOutput::RunExpression(std::u16string_view statement) {
   } else {
     // Set before printing, so that a result that wraps and scrolls the rows keeps its row.
     screen_.cells.SetResultRow(row);
-    // ans keeps the full value, before the whole-number cut of the other bases. Only a full
-    // table whose ans entry a settings file renamed refuses it; the result prints all the same.
+    // ans keeps the full value, before the whole-number cut of the other bases. Entry 0 is
+    // always ans, so the table never refuses it.
     (void)variables_.StoreVariable(u"ans", resultValue_);
     PrintResult();
   }

@@ -2,10 +2,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 
 #include "calc/value_ops.h"
 #include "state/settings_file.h"
+#include "state/settings_merge.h"
 
 namespace kalvoro {
 namespace {
@@ -73,12 +75,20 @@ Value modState::LookupVariable(std::u16string_view name) const {
 }
 
 void modState::ClearVariables() {
+  rewritten_.insert(varTable[kAnsIndex].name);
+  rewritten_.insert(varTable[kPiIndex].name);
   varTable[kAnsIndex].value = Value::Integer(0);
   varTable[kPiIndex].value = Value::Double(PiConstant());
   FreeUserEntries();
 }
 
 void modState::FreeUserEntries() {
+  // Every name this program read or wrote is cleared, not those another program added since.
+  for (const auto* table : {&varTable, &syncedTable_, &fileTable_}) {
+    for (std::size_t i = kFirstUserIndex; i < kEntryCount; ++i) {
+      if (!(*table)[i].name.empty()) rewritten_.insert((*table)[i].name);
+    }
+  }
   for (std::size_t i = kFirstUserIndex; i < kEntryCount; ++i) {
     varTable[i] = VarEntry{u"", Value::Integer(0)};
   }
@@ -104,26 +114,84 @@ std::string LoadedSettings::FirstRunNotice() const {
   return "started as a first run: " + reason;
 }
 
+std::string LoadedSettings::DamageNotice() const {
+  if (damage.empty()) return {};
+  return "the settings file is damaged (" + damage +
+         "): what could be read is used, and a copy is kept before a save replaces it";
+}
+
+void modState::InSyncWithFile() {
+  syncedRadix_ = radixMode;
+  syncedTable_ = varTable;
+  fileRadix_ = radixMode;
+  fileTable_ = varTable;
+  fileIsThisTable_ = true;
+  rewritten_.clear();
+  leftOut_.clear();
+}
+
 LoadedSettings modState::LoadSettings(SettingsStore& store) {
   SettingsReadResult read = store.Read();
   if (read.status != SettingsReadStatus::Read) {
     ResetToFirstRun();
     radixMode = Radix::Decimal;
-    return {read.status, std::move(read.reason), {}};
+    InSyncWithFile();
+    return {read.status, std::move(read.reason), {}, {}};
   }
   std::istringstream in(std::move(read.bytes));
   StoredSettings settings = ReadSettings(in);
   radixMode = settings.radixMode;
   varTable = std::move(settings.varTable);
   MarkChanged();
-  return {read.status, {}, settings.geometry};
+  InSyncWithFile();
+  if (!settings.damage.empty()) {
+    store.KeepAsideBeforeNextWrite();
+    if (fileDamage_.empty()) fileDamage_ = settings.damage;
+  }
+  return {read.status, {}, settings.geometry, std::move(settings.damage)};
 }
 
-SettingsWriteResult modState::SaveSettings(const WindowGeometry& geometry,
-                                           SettingsStore& store) const {
+namespace {
+
+std::string SettingsBytes(const WindowGeometry& geometry, const SettingsContents& contents) {
   std::ostringstream out;
-  WriteSettings(out, geometry, radixMode, varTable);
-  return store.Write(out.str());
+  WriteSettings(out, geometry, contents.radixMode, contents.varTable);
+  return out.str();
+}
+
+}  // namespace
+
+SettingsWriteResult modState::SaveSettings(const WindowGeometry& geometry, SettingsStore& store) {
+  const SettingsContents now{radixMode, varTable};
+  const SettingsChanges changes = ChangesBetween({syncedRadix_, syncedTable_}, now, rewritten_);
+  // After a merge the file holds more than this table, and only the changes go over it.
+  const MergedSettings ours =
+      fileIsThisTable_ ? MergedSettings{now, {}} : ApplyChanges(changes, {fileRadix_, fileTable_});
+  std::optional<MergedSettings> merged;
+  const SettingsMerge merge = [&](const std::string& theirs) {
+    std::istringstream in(theirs);
+    StoredSettings read = ReadSettings(in);
+    merged = ApplyChanges(changes, {read.radixMode, std::move(read.varTable)});
+    // Set before the write ends, so that whoever watches the store's writes sees it.
+    leftOut_ = merged->leftOut;
+    return SettingsBytes(geometry, merged->contents);
+  };
+  std::vector<std::u16string> leftOutBefore = std::move(leftOut_);
+  leftOut_ = ours.leftOut;
+  SettingsWriteResult result = store.WriteMerging(SettingsBytes(geometry, ours.contents), merge);
+  if (!result.written) {
+    leftOut_ = std::move(leftOutBefore);
+    return result;
+  }
+  const MergedSettings& written = result.merged && merged ? *merged : ours;
+  leftOut_ = written.leftOut;
+  syncedRadix_ = radixMode;
+  syncedTable_ = varTable;
+  fileRadix_ = written.contents.radixMode;
+  fileTable_ = written.contents.varTable;
+  fileIsThisTable_ = &written == &ours && fileIsThisTable_;
+  rewritten_ = std::set<std::u16string>(leftOut_.begin(), leftOut_.end());
+  return result;
 }
 
 }  // namespace kalvoro

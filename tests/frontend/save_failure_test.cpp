@@ -75,5 +75,30 @@ TEST(SaveFailureTest, ACloseAsksOnlyWhenItsOwnSaveFailed) {
   }
 }
 
+// The settings file's own marks come before the failed save's, each with a meaning of its own:
+// a damaged file read, variables left out of the file.
+TEST(SaveFailureTest, TheSettingsFileMarksComeBeforeTheFailedSavesMark) {
+  struct Case {
+    SettingsFileMarks marks;
+    bool saveFailed;
+    std::u16string title;
+  };
+  const std::u16string title = kTitle;
+  const Case cases[] = {
+      {{}, false, title},
+      {{.damaged = true}, false, title + u" - 設定ファイル破損"},
+      {{.variablesLeftOut = true}, false, title + u" - 変数を保存しきれません"},
+      {{.damaged = true, .variablesLeftOut = true},
+       true,
+       title + u" - 設定ファイル破損 - 変数を保存しきれません - 保存できません"},
+      {{.damaged = true}, true, title + u" - 設定ファイル破損 - 保存できません"},
+  };
+  for (const Case& c : cases) {
+    SaveFailure failure;
+    if (c.saveFailed) failure.Noted(SettingsWriteResult::Failure("disk full"));
+    EXPECT_EQ(failure.Title(kTitle, c.marks), c.title);
+  }
+}
+
 }  // namespace
 }  // namespace kalvoro

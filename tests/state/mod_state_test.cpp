@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "calc/value_text.h"
 #include "support/recording_settings_store.h"
+#include "support/shared_settings_file.h"
 
 namespace kalvoro {
 namespace {
@@ -272,6 +274,117 @@ TEST_F(VariableTableTest, AFullTableRefusingANameLeavesTheRevision) {
   const std::uint64_t before = state.Revision();
   ASSERT_TRUE(state.StoreVariable(u"fresh", Value::Double(1)).IsNull());
   EXPECT_EQ(state.Revision(), before);
+}
+
+// A damaged file is used as far as it reads, the load says why it is damaged, and the store is
+// asked to keep it aside before a save replaces it; the table remembers the first damage found
+// for the window's mark, whatever later loads find.
+TEST_F(SettingsStoreUseTest, ADamagedFileIsUsedReportedAndKeptAside) {
+  const std::string whole = SavedFile();
+  store.file = whole;
+  EXPECT_EQ(state.LoadSettings(store).DamageNotice(), "");
+  EXPECT_EQ(store.keepAsideRequests, 0);
+  EXPECT_EQ(state.SettingsFileDamage(), "");
+
+  std::string damaged = whole;
+  damaged.replace(damaged.find("\"x\""), 3, "x");
+  store.file = damaged;
+  const LoadedSettings loaded = state.LoadSettings(store);
+  EXPECT_EQ(loaded.damage, "line 9: a name not in quotes");
+  EXPECT_EQ(loaded.DamageNotice(),
+            "the settings file is damaged (line 9: a name not in quotes): what could be read is "
+            "used, and a copy is kept before a save replaces it");
+  EXPECT_EQ(store.keepAsideRequests, 1);
+  EXPECT_EQ(Read(u"x"), u"Integer 5");
+  EXPECT_EQ(state.radixMode, Radix::Hexadecimal);
+
+  store.file = whole;
+  EXPECT_EQ(state.LoadSettings(store).damage, "");
+  EXPECT_EQ(store.keepAsideRequests, 1);
+  EXPECT_EQ(state.SettingsFileDamage(), "line 9: a name not in quotes");
+}
+
+// Two tables on one file: each save after the other program's merges by name.
+class SharedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    modState first;
+    first.ResetToFirstRun();
+    ASSERT_TRUE(first.StoreVariable(u"x", Value::Double(1)).IsEmpty());
+    SharedFileStore writer(file);
+    ASSERT_TRUE(first.SaveSettings({1, 2, 3, 4}, writer).written);
+    (void)a.LoadSettings(storeA);
+    (void)b.LoadSettings(storeB);
+  }
+
+  // The file as a fresh start reads it.
+  std::u16string Reads(std::u16string_view name) {
+    modState fresh;
+    SharedFileStore reader(file);
+    (void)fresh.LoadSettings(reader);
+    return ToText(fresh.LookupVariable(name));
+  }
+
+  SharedSettingsFile file;
+  SharedFileStore storeA{file};
+  SharedFileStore storeB{file};
+  modState a;
+  modState b;
+};
+
+// After a merge the file holds more than this program's table: its next save, with nothing
+// written in between, still keeps what the other program wrote.
+TEST_F(SharedFileTest, SavesAfterAMergeKeepTheOtherProgramsChanges) {
+  ASSERT_TRUE(a.StoreVariable(u"y", Value::Double(2)).IsEmpty());
+  ASSERT_TRUE(a.SaveSettings({1, 2, 3, 4}, storeA).written);
+  ASSERT_TRUE(b.StoreVariable(u"z", Value::Double(3)).IsEmpty());
+  const SettingsWriteResult merged = b.SaveSettings({1, 2, 3, 4}, storeB);
+  EXPECT_TRUE(merged.merged);
+  ASSERT_TRUE(b.StoreVariable(u"x", Value::Double(4)).IsEmpty());
+  const SettingsWriteResult again = b.SaveSettings({1, 2, 3, 4}, storeB);
+  EXPECT_FALSE(again.merged);
+  EXPECT_EQ(storeB.merges, 1);
+  EXPECT_EQ(Reads(u"x"), u"4");
+  EXPECT_EQ(Reads(u"y"), u"2");
+  EXPECT_EQ(Reads(u"z"), u"3");
+  // The merge does not reach this program's own table.
+  EXPECT_EQ(ToText(b.LookupVariable(u"y")), u"0");
+}
+
+// What found no room is named while it stays out, tried again at every save, and goes in once
+// the other program frees room; a save that failed changes nothing of it.
+TEST_F(SharedFileTest, VariablesWithoutRoomAreNamedAndTriedAgain) {
+  auto name = [](int i) {
+    std::u16string text = u"a";
+    for (int n = i; n > 0; n /= 9)
+      text.push_back(static_cast<char16_t>(u'1' + n % 9));
+    return text;
+  };
+  for (int i = 0; i < 250; ++i)
+    ASSERT_TRUE(a.StoreVariable(name(i), Value::Double(1)).IsEmpty());
+  ASSERT_TRUE(a.SaveSettings({1, 2, 3, 4}, storeA).written);
+  for (const char16_t* each : {u"p", u"q", u"r", u"s", u"t"})
+    ASSERT_TRUE(b.StoreVariable(each, Value::Double(7)).IsEmpty());
+  ASSERT_TRUE(b.SaveSettings({1, 2, 3, 4}, storeB).written);
+  // x and 250 of A's fill the 254 user entries but three: p, q, r go in.
+  EXPECT_EQ(b.VariablesLeftOut(), (std::vector<std::u16string>{u"s", u"t"}));
+  EXPECT_EQ(Reads(u"r"), u"7");
+  EXPECT_EQ(Reads(u"s"), u"0");
+
+  RecordingSettingsStore refusing;
+  refusing.writable = false;
+  EXPECT_FALSE(b.SaveSettings({1, 2, 3, 4}, refusing).written);
+  EXPECT_EQ(b.VariablesLeftOut().size(), 2u);
+
+  ASSERT_TRUE(b.SaveSettings({1, 2, 3, 4}, storeB).written);
+  EXPECT_EQ(b.VariablesLeftOut().size(), 2u);
+
+  (void)a.LoadSettings(storeA);
+  a.ClearVariables();
+  ASSERT_TRUE(a.SaveSettings({1, 2, 3, 4}, storeA).written);
+  ASSERT_TRUE(b.SaveSettings({1, 2, 3, 4}, storeB).written);
+  EXPECT_EQ(b.VariablesLeftOut(), std::vector<std::u16string>{});
+  EXPECT_EQ(Reads(u"t"), u"7");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <locale>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,9 +230,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "Integer 5",
                       u"z",
                       "String q"},
-        // A name line with a control character frees its entry.
-        MalformedCase{
-            "binary junk", kJunk + kJunk, {}, Radix::Decimal, u"", "Integer 0", u"", "Integer 0"},
+        // A name line with a control character frees its entry, but entry 0 stays ans's.
+        MalformedCase{"binary junk",
+                      kJunk + kJunk,
+                      {},
+                      Radix::Decimal,
+                      u"ans",
+                      "Integer 0",
+                      u"",
+                      "Integer 0"},
         MalformedCase{"an output base that is none of the four",
                       "1\r\n2,3\r\n4\r\n\"x\"\r\n",
                       {1, 2, 3, 4},
@@ -351,18 +358,20 @@ TEST(SettingsFileTest, ANameWithAQuoteOrAControlCharacterFreesItsEntry) {
       EXPECT_EQ(Describe(again.varTable[i].value), Describe(read.varTable[i].value)) << what;
     }
   }
-  // In quotes a control character is just as damaged; pi's entry is freed like any other.
+  // In quotes a control character is just as damaged, but entries 0 and 1 are ans and pi
+  // whatever their name lines hold, with the values the file gives them.
   const StoredSettings quoted =
       Read("1\r\n2,3\r\n4\r\n\"d\"\r\n\"a\x1b\"\r\n5\r\n\"p\ti\"\r\n3\r\n");
-  EXPECT_EQ(quoted.varTable[0].name, u"");
-  EXPECT_EQ(Describe(quoted.varTable[0].value), "Integer 0");
-  EXPECT_EQ(quoted.varTable[1].name, u"");
-  EXPECT_EQ(Describe(quoted.varTable[1].value), "Double 3.141592654");
+  EXPECT_EQ(quoted.varTable[0].name, u"ans");
+  EXPECT_EQ(Describe(quoted.varTable[0].value), "Integer 5");
+  EXPECT_EQ(quoted.varTable[1].name, u"pi");
+  EXPECT_EQ(Describe(quoted.varTable[1].value), "Integer 3");
   // What a name may hold otherwise, spaces, commas and other scripts included, is kept.
-  const StoredSettings kept =
-      Read("1\r\n2,3\r\n4\r\n\"d\"\r\n\" a, b\"\r\n5\r\n\"\xE5\x80\xA4~\"\r\n3\r\n");
-  EXPECT_EQ(kept.varTable[0].name, u" a, b");
-  EXPECT_EQ(kept.varTable[1].name, u"\u5024~");
+  const StoredSettings kept = Read(
+      "1\r\n2,3\r\n4\r\n\"d\"\r\n\"ans\"\r\n5\r\n\"pi\"\r\n3\r\n\" a, b\"\r\n5\r\n"
+      "\"\xE5\x80\xA4~\"\r\n3\r\n");
+  EXPECT_EQ(kept.varTable[2].name, u" a, b");
+  EXPECT_EQ(kept.varTable[3].name, u"\u5024~");
 }
 
 TEST(SettingsFileTest, ANumberBeyondTheDoubleRangeIsUnreadable) {
@@ -370,6 +379,157 @@ TEST(SettingsFileTest, ANumberBeyondTheDoubleRangeIsUnreadable) {
       Read("1\r\n2,3\r\n4\r\n\"d\"\r\n\"ans\"\r\n1e999\r\n\"pi\"\r\n1.79769313486233E+308\r\n");
   EXPECT_EQ(Describe(read.varTable[0].value), "Integer 0");
   EXPECT_EQ(Describe(read.varTable[1].value), "Double 3.141592654");
+}
+
+// A file as a save writes it, with a value of each kind.
+std::string WholeFile() {
+  Table table = modState::FirstRunTable();
+  table[0].value = Value::Integer(7);
+  table[1].value = Value::Integer(3);
+  table[2] = VarEntry{u"x", Value::Double(-0.25)};
+  table[3] = VarEntry{u"s", Value::String(u"a, \u5024")};
+  table[4] = VarEntry{u"t", Value::Boolean(true)};
+  table[5] = VarEntry{u"n", Value::Null()};
+  table[6] = VarEntry{u"e", Value::Empty()};
+  table[7] = VarEntry{u"big", Value::Double(1e300)};
+  return Write({2670, 2790, 1320, 2265}, Radix::Octal, table);
+}
+
+// The file with its line `index` (from 0) replaced.
+std::string WithLine(std::size_t index, const std::string& line) {
+  std::vector<std::string> lines = Lines(WholeFile());
+  lines.at(index) = line;
+  std::string bytes;
+  for (const std::string& each : lines)
+    bytes += each + "\r\n";
+  return bytes;
+}
+
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) {
+    bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  }
+  return bytes;
+}
+
+TEST(SettingsFileTest, DamageIsWhatNoSaveWrites) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string damage;
+  };
+  const std::string whole = WholeFile();
+  const std::string lfEnds = [&] {
+    std::string bytes;
+    for (const std::string& line : Lines(whole))
+      bytes += line + "\n";
+    return bytes;
+  }();
+  const Case cases[] = {
+      {"a whole file", whole, ""},
+      {"the last entry missing", whole.substr(0, whole.rfind("\"\"\r\n")), ""},
+      {"the geometry only", "1\r\n2,3\r\n4\r\n", ""},
+      {"an empty file", "", ""},
+      {"LF line ends", lfEnds, ""},
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + whole, ""},
+      {"a fraction without its zero", WithLine(5, ".5"), ""},
+      {"a lower-case exponent", WithLine(7, "1e-5"), ""},
+      {"an exponent without its sign", WithLine(7, "2E15"), ""},
+      {"an empty value", WithLine(5, ""), ""},
+      {"a base in quotes", WithLine(3, "\"h\""), ""},
+      {"one line more", whole + "\r\n", "more than 516 lines"},
+      {"a line more without its end", whole + "x", "more than 516 lines"},
+      {"a width that is no number", WithLine(0, "wide"), "line 1: the geometry is no whole number"},
+      {"a width with a fraction", WithLine(0, "2.5"), "line 1: the geometry is no whole number"},
+      {"a width with an exponent", WithLine(0, "1e3"), "line 1: the geometry is no whole number"},
+      {"a width beyond an int", WithLine(0, "2147483648"),
+       "line 1: the geometry is no whole number"},
+      {"a space before the width", WithLine(0, " 2670"), "line 1: the geometry is no whole number"},
+      {"a height without the left", WithLine(1, "2790"),
+       "line 2: the height and left are not two whole numbers"},
+      {"a third number", WithLine(1, "2790,1320,5"),
+       "line 2: the height and left are not two whole numbers"},
+      {"a top in quotes", WithLine(2, "\"2265\""), "line 3: the geometry is no whole number"},
+      {"a base not in quotes", WithLine(3, "d"), "line 4: no output base in quotes"},
+      {"a base that is none of the four", WithLine(3, "\"x\""), "line 4: no output base in quotes"},
+      {"a name not in quotes", WithLine(8, "x"), "line 9: a name not in quotes"},
+      {"an empty name line", WithLine(8, ""), "line 9: a name not in quotes"},
+      {"an unclosed quote", WithLine(8, "\"x"), "line 9: a name not in quotes"},
+      {"something after the quote", WithLine(8, "\"x\",\"y\""), "line 9: a name not in quotes"},
+      {"a tab in pi's name", WithLine(6, "\"p\ti\""), "line 7: a name with a control character"},
+      {"a value that is a word", WithLine(9, "forty"),
+       "line 10: a value that is no number, text, #TRUE#, #FALSE# or #NULL#"},
+      {"junk after a number", WithLine(9, "1e5x"),
+       "line 10: a value that is no number, text, #TRUE#, #FALSE# or #NULL#"},
+      {"two values", WithLine(9, "1,2"),
+       "line 10: a value that is no number, text, #TRUE#, #FALSE# or #NULL#"},
+      {"a plus sign", WithLine(9, "+5"),
+       "line 10: a value that is no number, text, #TRUE#, #FALSE# or #NULL#"},
+      {"a number beyond the doubles", WithLine(9, "1e999"),
+       "line 10: a value that is no number, text, #TRUE#, #FALSE# or #NULL#"},
+      {"a keyword in lower case", WithLine(13, "#true#"),
+       "line 14: a value that is no number, text, #TRUE#, #FALSE# or #NULL#"},
+      {"a line far too long", WithLine(9, std::string((1 << 20) + 1, '7')), "line 10: too long"},
+      {"a NUL byte", WithLine(9, std::string("1\0", 2)), "a NUL byte"},
+      {"a UTF-16 copy", Utf16(whole, false), "a byte-order mark of UTF-16"},
+      {"a big-endian UTF-16 copy", Utf16(whole, true), "a byte-order mark of UTF-16"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Read(c.bytes).damage, c.damage) << c.what;
+  }
+}
+
+// Entries 0 and 1 are ans and pi after any read: with the file's values where it has them, a
+// first run's where it does not. Freed, pi would read 0 for ever after the next save.
+TEST(SettingsFileTest, AnsAndPiKeepTheirEntriesWhateverTheFileHolds) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string ans;
+    std::string pi;
+  };
+  const Case cases[] = {
+      {"a whole file", WholeFile(), "Integer 7", "Integer 3"},
+      {"a tab in pi's name", WithLine(6, "\"p\ti\""), "Integer 7", "Integer 3"},
+      {"other names there", WithLine(4, "\"x\""), "Integer 7", "Integer 3"},
+      {"no names there", WithLine(6, ""), "Integer 7", "Integer 3"},
+      {"pi's value unreadable", WithLine(7, "3x"), "Integer 7", "Double 3.141592654"},
+      {"ans's value unreadable", WithLine(5, "\x01"), "Integer 0", "Integer 3"},
+      // Kept, the NUL would damage every file saved after.
+      {"a NUL in ans's text", WithLine(5, std::string("\"a\0\"", 4)), "Integer 0", "Integer 3"},
+      {"a UTF-16 copy", Utf16(WholeFile(), false), "Integer 0", "Double 3.141592654"},
+  };
+  for (const Case& c : cases) {
+    const StoredSettings read = Read(c.bytes);
+    EXPECT_EQ(read.varTable[0].name, u"ans") << c.what;
+    EXPECT_EQ(read.varTable[1].name, u"pi") << c.what;
+    EXPECT_EQ(Describe(read.varTable[0].value), c.ans) << c.what;
+    EXPECT_EQ(Describe(read.varTable[1].value), c.pi) << c.what;
+  }
+}
+
+// Random damage anywhere: the names stay, and a save writes back what was read, whole.
+TEST(SettingsFileTest, RandomDamageNeverFreesAnsOrPi) {
+  const std::string whole = WholeFile();
+  std::mt19937 generator(516);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes = whole;
+    std::uniform_int_distribution<std::size_t> at(0, 80);  // the head of the file and pi's lines
+    for (int hit = 0; hit < 3; ++hit) {
+      bytes[at(generator)] = static_cast<char>(byte(generator));
+    }
+    const StoredSettings read = Read(bytes);
+    const StoredSettings again = Read(Write({1, 2, 3, 4}, read.radixMode, read.varTable));
+    ASSERT_EQ(again.damage, "") << "round " << round;
+    for (std::size_t i : {std::size_t{0}, std::size_t{1}}) {
+      ASSERT_EQ(read.varTable[i].name, i == 0 ? u"ans" : u"pi") << "round " << round;
+      ASSERT_EQ(again.varTable[i].name, read.varTable[i].name) << "round " << round;
+      ASSERT_EQ(Describe(again.varTable[i].value), Describe(read.varTable[i].value))
+          << "round " << round;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// A settings store in memory that counts its writes, can refuse them, can say it kept an old
-// file aside, and can answer reads as a file that is missing, unreadable or refused would.
+// A settings store in memory that counts its writes and the requests to keep a damaged file
+// aside, can refuse writes, can say it kept an old file aside, and can answer reads as a file
+// that is missing, unreadable or refused would.
 #pragma once
 
 #include <functional>
@@ -29,11 +30,14 @@ class RecordingSettingsStore : public SettingsStore {
     return result;
   }
 
+  void KeepAsideBeforeNextWrite() override { ++keepAsideRequests; }
+
   std::optional<std::string> file;
   // When set, every read gives this whatever the file holds.
   std::optional<SettingsReadResult> readAnswer;
   bool writable = true;
   int writes = 0;
+  int keepAsideRequests = 0;
   // When set, each write says the old file was kept aside under this name.
   std::string keptAsideAs;
   std::function<void()> onWrite;

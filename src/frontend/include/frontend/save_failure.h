@@ -1,16 +1,32 @@
 // What a window shows while the last save of the settings failed: a mark after its title, and a
-// question before a close whose own save failed ends the program without the settings.
+// question before a close whose own save failed ends the program without the settings. The
+// marks of a damaged file and of variables left out of it go in the same title.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "interpreter/calculator_view.h"
 #include "state/settings_store.h"
 
 namespace kalvoro {
 
 // Shown after the calculator's title while the last save failed.
 inline constexpr char16_t kSaveFailedMark[] = u" - 保存できません";
+// Shown from a load that found the settings file damaged until the window closes: a copy of it
+// was kept, and the user may want it.
+inline constexpr char16_t kSettingsDamagedMark[] = u" - 設定ファイル破損";
+// Shown while the last save had to leave variables out of a file another program had filled.
+inline constexpr char16_t kVariablesLeftOutMark[] = u" - 変数を保存しきれません";
+
+// What the settings file adds to the title besides a failed save; the failed save's mark comes
+// last.
+struct SettingsFileMarks {
+  static SettingsFileMarks Of(const CalculatorView& view);
+
+  bool damaged = false;
+  bool variablesLeftOut = false;
+};
 
 class SaveFailure {
  public:
@@ -20,7 +36,8 @@ class SaveFailure {
   // Why the last save failed.
   const std::string& Reason() const { return reason_; }
   // The title a window shows for the calculator's own.
-  [[nodiscard]] std::u16string Title(std::u16string_view calculatorTitle) const;
+  [[nodiscard]] std::u16string Title(std::u16string_view calculatorTitle,
+                                     SettingsFileMarks marks = {}) const;
 
   // --- A close asked for by the user. A termination (a signal, the session ending) asks no
   // one, since nobody may be there to answer: it saves and ends. ---

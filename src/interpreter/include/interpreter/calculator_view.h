@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/trace.h"
 #include "calc/value.h"
@@ -48,6 +49,13 @@ class CalculatorView {
   }
   Value LookupVariable(std::u16string_view name) const { return variables_.LookupVariable(name); }
   const EvaluationTrace& Trace() const { return trace_; }
+  // The settings file: why a load found it damaged (from the first such load, so a window
+  // marks it until it closes), empty while none did; the variables the last save found no room
+  // for, another program's having filled the file.
+  const std::string& SettingsFileDamage() const { return variables_.SettingsFileDamage(); }
+  const std::vector<std::u16string>& VariablesLeftOut() const {
+    return variables_.VariablesLeftOut();
+  }
   // The hidden debug window's labels and its Text1.
   const watch& DebugWindow() const { return debugWindow_; }
 

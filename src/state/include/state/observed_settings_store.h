@@ -23,6 +23,12 @@ class ObservedSettingsStore : public SettingsStore {
     observer_(result);
     return result;
   }
+  SettingsWriteResult WriteMerging(const std::string& bytes, const SettingsMerge& merge) override {
+    SettingsWriteResult result = store_.WriteMerging(bytes, merge);
+    observer_(result);
+    return result;
+  }
+  void KeepAsideBeforeNextWrite() override { store_.KeepAsideBeforeNextWrite(); }
 
  private:
   SettingsStore& store_;
