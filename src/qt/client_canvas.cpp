@@ -5,60 +5,15 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
-#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include "qt/glyph_cache.h"
-#include "qt/tile_stamp.h"
-#include "screen/board_grid.h"
-#include "screen/calc_window.h"
 
 namespace kalvoro {
 namespace {
 
 constexpr std::uint32_t kBlack = 0xff000000u;
-// Black in the client image, which holds one grey byte a pixel.
-constexpr std::uint8_t kBlackGrey = 0;
-// No code: a cell whose pixels are not known to be one code's drawing alone.
-constexpr std::int32_t kNotDrawn = 0x10000;
-// Added to a code: the cell shows the code's drawing, whose ink also reaches cells right of it
-// or below it. Its row's drawing stays known, but the cell is drawn whenever asked, since that
-// ink falls on cells a caller may not draw again.
-constexpr std::int32_t kInkBeyond = 0x20000;
-// Added with kInkBeyond: the ink beyond the cell falls only on the cell below, and DrawCells
-// holds it back until it knows whether that cell is drawn next.
-constexpr std::int32_t kInkHeldBelow = 0x40000;
-// A unit whose cells the quick path of DrawCells cannot take.
-constexpr std::int32_t kNotQuick = -1;
-
-// The unit a cell of `code` is drawn and recorded as. The marker shows as a blank: neither has
-// a pixel of ink, and the box stays black.
-char16_t UnitOf(std::int16_t code) {
-  return code == kLineEndMarker ? u' ' : static_cast<char16_t>(code);
-}
-
-// Whether each code of a run is what the record holds for its cell: a block at a time without
-// a branch inside, so that a row that did not change is a few vector operations, and one that
-// did is told from its first block.
-bool AllDrawn(const std::int32_t* drawn, std::span<const std::int16_t> codes) {
-  constexpr std::size_t kBlock = 16;
-  for (std::size_t from = 0; from < codes.size(); from += kBlock) {
-    const std::size_t to = std::min(codes.size(), from + kBlock);
-    std::int32_t differ = 0;
-    for (std::size_t i = from; i < to; ++i) {
-      differ |= UnitOf(codes[i]) ^ drawn[i];
-    }
-    if (differ != 0) return false;
-  }
-  return true;
-}
 
 // The pixels a 1-pixel line covers, both end points included.
 QRect LineRect(const QLine& line) {
@@ -66,733 +21,57 @@ QRect LineRect(const QLine& line) {
                QPoint(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2())));
 }
 
+QRect ToQRect(const PixelRect& r) {
+  return QRect(r.left, r.top, r.width, r.height);
+}
+
+PixelRect ToPixelRect(const QRect& r) {
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
 qreal UsableRatio(qreal ratio) {
   return ratio >= 1.0 ? std::min(ratio, 3.0) : 1.0;
 }
 
-// A black grey image whose lines each start a cache line: the 32-byte stores that write four
-// cells then never straddle two lines, which made a redraw of every cell a tenth slower. Null
-// when there is no room, as a QImage of its own making would be.
-QImage LineAlignedImage(int width, int height) {
-  constexpr std::size_t kAlign = 64;
-  if (width <= 0 || height <= 0) return QImage();
-  const std::size_t stride = (static_cast<std::size_t>(width) + kAlign - 1) / kAlign * kAlign;
-  const auto lines = static_cast<std::size_t>(height);
-  if (stride > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max()) / lines) {
-    return QImage();
-  }
-  const std::size_t bytes = stride * lines;
-  void* buffer = ::operator new[](bytes, std::align_val_t{kAlign}, std::nothrow);
-  if (buffer == nullptr) return QImage();
-  std::memset(buffer, kBlackGrey, bytes);  // the ends of the lines too, which Qt never writes
-  return QImage(
-      static_cast<uchar*>(buffer), width, height, static_cast<qsizetype>(stride),
-      QImage::Format_Grayscale8,
-      [](void* pixels) { ::operator delete[](pixels, std::align_val_t{kAlign}); }, buffer);
-}
-
 }  // namespace
 
-// Drawing a cell is a black box and then one glyph inside it. The box is held back until the
-// next operation: if that is a glyph that fits the box, box and glyph go into the image in one
-// copy of a pre-drawn tile; anything else writes the box first. Everything that reads the image
-// writes a held box first too, so the image is never seen without it.
 struct ClientCanvas::State {
-  explicit State(qreal ratio)
-      : scale(UsableRatio(ratio)),
-        wholeScale(scale == std::floor(scale) ? static_cast<int>(scale) : 0),
-        glyphs(scale) {}
+  explicit State(qreal ratio) : rasterizer(UsableRatio(ratio)), image(rasterizer, ratio) {}
 
-  // A client coordinate in device pixels; every edge maps the same way, so what one box ends
-  // the next begins.
-  int Device(int v) const {
-    return wholeScale != 0 ? v * wholeScale : static_cast<int>(std::lround(v * scale));
-  }
-  QRect Device(const QRect& r) const {
-    const int x0 = Device(r.x());
-    const int y0 = Device(r.y());
-    return QRect(x0, y0, Device(r.x() + r.width()) - x0, Device(r.y() + r.height()) - y0);
-  }
-  // The device pixels that touch a client rectangle, for painting all a repaint may ask for.
-  QRect DeviceCover(const QRect& r) const {
-    const auto lo = [this](int v) { return static_cast<int>(std::floor(v * scale)); };
-    const auto hi = [this](int v) { return static_cast<int>(std::ceil(v * scale)); };
-    return QRect(QPoint(lo(r.left()), lo(r.top())),
-                 QPoint(hi(r.x() + r.width()) - 1, hi(r.y() + r.height()) - 1));
-  }
-  QRect ClientRect() const { return QRect(0, 0, width, height); }
+  qreal Scale() const { return image.Scale(); }
+  QRect Device(const QRect& r) const { return ToQRect(image.DeviceRect(ToPixelRect(r))); }
+  QRect ClientRect() const { return QRect(0, 0, image.Width(), image.Height()); }
+  void Changed(const QRect& r) const { image.ReportChange(ToPixelRect(r)); }
 
-  void Changed(const QRect& r) const {
-    const QRect visible = r & ClientRect();
-    if (listener && !visible.isEmpty()) listener(visible);
+  // The image's pixels as a QImage over them, no copy: valid until the next drawing.
+  QImage View() const {
+    const GreyImage& pixels = image.Pixels();
+    if (pixels.Null()) return QImage();
+    return QImage(pixels.Bits(), pixels.Width(), pixels.Height(), pixels.Stride(),
+                  QImage::Format_Grayscale8);
   }
-  // The same for client pixels x0 <= x < x1, y0 <= y < y1 already inside the image; in plain
-  // integers, as it runs for every cell drawn.
-  void ChangedInside(int x0, int y0, int x1, int y1) const {
-    if (!listener) return;
-    x1 = std::min(x1, width);
-    y1 = std::min(y1, height);
-    if (x0 < x1 && y0 < y1) listener(QRect(x0, y0, x1 - x0, y1 - y0));
+  // Device line y of the image, in its ring of lines.
+  const std::uint8_t* Line(const GreyImage& pixels, int y) const {
+    int line = image.RingTop() + y;
+    if (line >= pixels.Height()) line -= pixels.Height();
+    return pixels.Line(line);
   }
 
-  // Device line y of the image, which starts `top` lines into its ring of lines.
-  uchar* Line(uchar* bits, int y) const {
-    int line = top + y;
-    if (line >= imageHeight) line -= imageHeight;
-    return bits + static_cast<qsizetype>(line) * stride;
-  }
-  const uchar* Line(int y) const { return Line(const_cast<uchar*>(image.constBits()), y); }
-  // The record of the cells of row r, which starts `drawnTop` rows into its ring of rows.
-  std::int32_t* DrawnRow(int r) { return drawn.data() + RingRow(r) * drawnColumns; }
-  // Where row r's record lies in its ring.
-  std::size_t RingRow(int r) const {
-    int row = drawnTop + r;
-    if (row >= drawnRows) row -= drawnRows;
-    return static_cast<std::size_t>(row);
-  }
-  // The cells of row r may no longer show their codes' drawings alone.
-  void ForgetRow(int r) { rowEpochs[static_cast<std::size_t>(r)] = ++epoch; }
-  void ForgetEveryRow() {
-    ++epoch;
-    std::fill(rowEpochs.begin(), rowEpochs.end(), epoch);
-  }
-  QRect ImageRect() const { return QRect(0, 0, imageWidth, imageHeight); }
-
-  void FitImage();
-  uchar* Bits();
-  void ForgetDrawn();
-  void ForgetDevice(int x0, int y0, int x1, int y1);
-  void MoveDrawnUp(int columns, int bottomRows, int rows);
-  void TurnRing(int rows);
-  // How a glyph's ink lies in its box: inside it; leaving it only downwards (Below) or also
-  // upwards (Spilled), for rows above and below to take; or sideways, so drawn Apart.
-  enum class Stamped : std::uint8_t { Unknown, Alone, Below, Spilled, Apart };
-  Stamped StampCell(int x, int y, int deviceY, int boxHeight, int textY, char16_t unit);
-  void UseCellTiles(int boxWidth, int boxHeight, int textX, int textY);
-  Stamped MakeCellTile(char16_t unit);
-  void Spill(char16_t unit, int x0, int deviceY);
-  QRect InkBeyondBand(char16_t unit, int x0, int deviceY);
-  static bool HeldKind(std::int32_t record);
-  void SpillCells(int row, int from, int to, bool hold);
-  void InkCells(int row, int from, int to);
-  void DropSpillsUnder(int row, int firstColumn, std::size_t count);
-  void WriteSpills();
-  bool InkTrails(char16_t unit, int left, int top, int x, int y);
-  void InkLine(uchar* dst, const Glyph& glyph, std::size_t first, int count) const;
-  Stamped FitGlyph(const Glyph& glyph, int boxWidth, int boxHeight, int textX, int textY) const;
-  void WriteStamps(int deviceY, int boxHeight);
-  bool HoldBox(int left, int top, int width, int height);
-  void WritePending();
-  bool DrawOnHeldBox(int x, int y, char16_t unit);
-  void DrawGlyphs(int x, int y, const std::u16string& text);
   void PaintLine(QPainter& painter, const QLine& line, const QRect& area) const;
-  void PaintDevice(QPainter& painter, const QRect& area);
-  void PaintOverlays(QPainter& painter, const QRect& area);
+  void PaintDevice(QPainter& painter, const QRect& area) const;
+  void PaintOverlays(QPainter& painter, const QRect& area) const;
   // The image and the lines under a rectangle of device pixels; past the image's edge, black.
   QImage Under(const QRect& area) const;
   void PaintSelection(QPainter& painter, const QRect& area) const;
 
-  const qreal scale;
-  const int wholeScale;  // the scale when it is whole, else 0
-  GlyphCache glyphs;
-  // One grey byte a pixel: everything drawn into the image is white or black glyphs and black
-  // boxes. Its lines are a ring: device line 0 is buffer line `top`, and a scroll of the whole
-  // grid moves `top` on instead of moving pixels.
-  QImage image;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  // The part of the client the image covers, in client pixels from the top-left.
-  int gridWidth = 0;
-  int gridHeight = 0;
-  // The image's size and row length, at hand for the per-cell paths.
-  int imageWidth = 0;
-  int imageHeight = 0;
-  qsizetype stride = 0;
-  uchar* pixels = nullptr;  // the image's own buffer, laid out by LineAlignedImage
-  // A black box, in image pixels inside the image, not yet written; empty when none.
-  int heldX = 0, heldY = 0, heldWidth = 0, heldHeight = 0;
-  TextColor textColor = TextColor::Black;
-  CellGeometry cell;
-  // The unit each cell the image wholly holds was last drawn with, row by row, or kNotDrawn
-  // where its pixels may be anything else: not drawn since the image was new or cleared, a
-  // glyph larger than its cell, or ink of a neighbour's glyph over it. A cell drawn again with
-  // its code would come out the same, so DrawCells skips it.
-  std::vector<std::int32_t> drawn;
-  int drawnColumns = 0;
-  int drawnRows = 0;
-  int drawnTop = 0;  // the record's rows are a ring, turned with the image's
-  // The cells of a run DrawCells has not yet written: side by side from device x `stampX`,
-  // with boxes of one width and the same glyph offset, so that a glyph's tile is the same for
-  // each of them. A blank's tile is a black box. The first `stampCount` entries are the run;
-  // DrawCells makes room for all its cells first, so adding one is a plain store.
-  std::vector<const std::uint8_t*> stamps;
-  std::size_t stampCount = 0;
-  int stampX = 0;
-  int stampWidth = 0;
-  int stampTextX = 0;
-  std::vector<std::uint8_t> blackTile;
-  // At a whole scale every cell has the same box and glyph offset: the cells of the first
-  // units, which nearly every cell holds, then find their tile and how it fits in one look-up.
-  struct CellTiles {
-    static constexpr char16_t kUnits = 256;
-    int boxWidth = 0;
-    int boxHeight = 0;
-    int textX = 0;
-    int textY = 0;
-    std::size_t boxSize = 0;
-    std::array<Stamped, kUnits> fit{};
-    // By code, the line-end marker as a blank: what the record holds for a cell the quick
-    // path drew, the unit for a tile that holds all its ink, with kInkBeyond and
-    // kInkHeldBelow for one whose ink also falls on the cell below and no further; kNotQuick
-    // for the rest and for units not yet seen. The record's unit picks the cell's tile.
-    std::array<std::int32_t, kUnits> quick{};
-    // The same for runs of cells taken together.
-    ReadyCells ready;
-    std::vector<std::uint8_t> pixels;  // kUnits tiles of boxWidth * boxHeight
-  } cellTiles;
-  // Ink that the glyphs drawn in columns spillFrom <= c < spillTo of row `spillRow` drop on
-  // the row below, not yet written; none when the columns are empty. The row below's epoch has
-  // moved, so a host draws that row next, as a redraw of every cell does; the cells it covers
-  // then end showing their own drawings, which is what their boxes over the ink would leave,
-  // so the ink under them is dropped. Anything else that draws or reads the image writes it
-  // first, and only then are the cells it falls on unknown.
-  int spillRow = 0;
-  int spillFrom = 0;
-  int spillTo = 0;
-  // Whether every row of cells is the same in device pixels, shifted down by a whole number of
-  // lines, so that moving a row's pixels to another row is drawing it there.
-  bool uniformRows = false;
-  bool drawEveryCell = false;
-  // The last of the values handed out, and each recorded row's, from the top: a row's
-  // value moves on whatever makes the drawing of one of its cells unknown (see
-  // CellCanvas::RowDrawingEpochs). One counter, so a value never stands for two drawings.
-  std::uint64_t epoch = 0;
-  std::vector<std::uint64_t> rowEpochs;
+  FontGlyphRasterizer rasterizer;
+  ClientImage image;
   // The lines exist once they have been placed.
   std::optional<std::pair<QLine, QLine>> lines;
   QRect cursor{0, 0, 0, 0};
   bool cursorVisible = true;
   std::vector<QRect> selection;
-  std::function<void(const QRect&)> listener;
-  std::function<void(const QRect&, int)> moveListener;
 };
-
-// The image covers the cells the calculator's grid can hold at this client size, never the
-// margin beyond them: old cells there would show as fragments after a shrink, and a large
-// window would hold far more image than its grid of at most 32,767 cells.
-void ClientCanvas::State::FitImage() {
-  int coverWidth = width;
-  int coverHeight = height;
-  if (width > 0 && height > 0 && cell.width > 0 && cell.height > 0) {
-    const GridCounts counts = CountCells(width, height, cell.width, cell.height);
-    coverWidth = counts.columns * cell.width;
-    coverHeight = std::max(counts.rows, 1) * cell.height;
-  }
-  if (coverWidth == gridWidth && coverHeight == gridHeight) return;
-  WritePending();
-  QImage resized = LineAlignedImage(Device(coverWidth), Device(coverHeight));
-  if (!resized.isNull()) {
-    resized.setDevicePixelRatio(scale);
-    const int keepWidth = std::min(resized.width(), imageWidth);
-    const int keepHeight = std::min(resized.height(), imageHeight);
-    for (int y = 0; y < keepHeight; ++y)
-      std::memcpy(resized.scanLine(y), Line(y), static_cast<std::size_t>(keepWidth));
-  }
-  image = std::move(resized);
-  top = 0;
-  gridWidth = coverWidth;
-  gridHeight = coverHeight;
-  imageWidth = image.width();
-  imageHeight = image.height();
-  stride = image.bytesPerLine();
-  pixels = image.bits();
-  ForgetDrawn();
-}
-
-// The pixels, to write. A copy of the image that someone keeps shares them, and Qt then gives
-// the canvas a copy of its own making, without the aligned lines: it is laid out again.
-uchar* ClientCanvas::State::Bits() {
-  uchar* bits = image.bits();
-  if (bits == pixels) return bits;
-  QImage own = LineAlignedImage(imageWidth, imageHeight);
-  if (!own.isNull()) {
-    for (int y = 0; y < imageHeight; ++y)
-      std::memcpy(own.scanLine(y), image.constScanLine(y), static_cast<std::size_t>(imageWidth));
-    own.setDevicePixelRatio(image.devicePixelRatio());
-    image = std::move(own);
-    bits = image.bits();
-  }
-  pixels = bits;
-  stride = image.bytesPerLine();
-  return bits;
-}
-
-// What makes every cell's drawing unknown, all of it here: a new image (a client size that
-// changes the cells it covers), new cell geometry, and a clear (after which every cell is
-// known to be blank). The scale and the font stay for the canvas's life. Drawing other than
-// DrawCells forgets only the cells it touches.
-void ClientCanvas::State::ForgetDrawn() {
-  const bool cells = cell.width > 0 && cell.height > 0;
-  drawnColumns = cells ? gridWidth / cell.width : 0;
-  drawnRows = cells ? gridHeight / cell.height : 0;
-  drawn.assign(static_cast<std::size_t>(drawnColumns) * drawnRows, kNotDrawn);
-  drawnTop = 0;
-  rowEpochs.resize(static_cast<std::size_t>(drawnRows));
-  ForgetEveryRow();
-  uniformRows = cells;
-  const int rowLines = cells ? Device(cell.height) : 0;
-  const int textLines = Device(cell.textOffsetY);
-  for (int r = 0; r <= drawnRows && uniformRows; ++r) {
-    const int y = r * cell.height;
-    uniformRows =
-        Device(y) == r * rowLines && Device(y + cell.textOffsetY) == r * rowLines + textLines;
-  }
-}
-
-// Device pixels x0 <= x < x1, y0 <= y < y1 were drawn over: the cells they touch are no longer
-// their code's drawing.
-void ClientCanvas::State::ForgetDevice(int x0, int y0, int x1, int y1) {
-  if (drawn.empty() || x0 >= x1 || y0 >= y1) return;
-  // The cell of `size` client pixels whose device pixels hold device pixel v, as boxes are
-  // drawn: from Device(c * size) up to Device((c + 1) * size).
-  const auto cellOf = [this](int v, int size) {
-    if (wholeScale != 0) return v / (size * wholeScale);
-    int c = static_cast<int>(std::floor(v / (size * scale)));
-    while (c > 0 && Device(c * size) > v)
-      --c;
-    while (Device((c + 1) * size) <= v)
-      ++c;
-    return c;
-  };
-  const int c0 = cellOf(std::max(x0, 0), cell.width);
-  const int c1 = std::min(cellOf(x1 - 1, cell.width), drawnColumns - 1);
-  const int r1 = std::min(cellOf(y1 - 1, cell.height), drawnRows - 1);
-  for (int r = cellOf(std::max(y0, 0), cell.height); r <= r1; ++r) {
-    std::int32_t* row = DrawnRow(r);
-    for (int c = c0; c <= c1; ++c)
-      row[c] = kNotDrawn;
-    ForgetRow(r);
-  }
-}
-
-// The cache follows MoveRowsUp: rows that moved whole are what they were a row lower, rows
-// whose lines did not all move are unknown, and the rows left below keep what they showed.
-void ClientCanvas::State::MoveDrawnUp(int columns, int bottomRows, int rows) {
-  columns = std::min(columns, drawnColumns);
-  bottomRows = std::min(bottomRows, drawnRows);
-  if (!uniformRows) ForgetEveryRow();
-  if (rows <= 0 || rows >= bottomRows) return;
-  // Part of a row moved: its other cells stayed, so no row's value holds for it any more.
-  ForgetEveryRow();
-  for (int to = 0; to + rows < bottomRows; ++to) {
-    std::int32_t* dst = DrawnRow(to);
-    if (uniformRows) {
-      std::copy_n(DrawnRow(to + rows), columns, dst);
-    } else {
-      std::fill_n(dst, columns, kNotDrawn);
-    }
-  }
-}
-
-// Scrolls the whole grid up by `rows` rows of whole device lines by turning the rings of lines
-// and of records. The top rows' lines come round below as the bottom rows, which must keep
-// showing what they showed: only the cells whose pixels differ are copied there, as the records
-// tell (on a screen of short lines most cells of both are blank), and then the records. In
-// order from the top, so no source is overwritten first.
-void ClientCanvas::State::TurnRing(int rows) {
-  uchar* bits = Bits();
-  const int rowLines = Device(cell.height);
-  const auto same = [](std::int32_t kept, std::int32_t gone) {
-    return kept == gone && kept != kNotDrawn;
-  };
-  constexpr int kBlock = 8;
-  for (int r = 0; r < rows; ++r) {
-    const int from = drawnRows - rows + r;
-    const std::int32_t* kept = DrawnRow(from);
-    std::int32_t* gone = DrawnRow(r);
-    for (int c = 0; c < drawnColumns;) {
-      // Blocks of cells that are all the same, tested without a branch a cell.
-      if (c + kBlock <= drawnColumns) {
-        bool differ = false;
-        for (int i = c; i < c + kBlock; ++i)
-          differ |= !same(kept[i], gone[i]);
-        if (!differ) {
-          c += kBlock;
-          continue;
-        }
-      }
-      if (same(kept[c], gone[c])) {
-        ++c;
-        continue;
-      }
-      int end = c + 1;
-      while (end < drawnColumns && !same(kept[end], gone[end]))
-        ++end;
-      const int x0 = Device(c * cell.width);
-      const auto bytes = static_cast<std::size_t>(Device(end * cell.width) - x0);
-      for (int line = 0; line < rowLines; ++line) {
-        std::memcpy(Line(bits, r * rowLines + line) + x0, Line(bits, from * rowLines + line) + x0,
-                    bytes);
-      }
-      c = end;
-    }
-    std::copy_n(kept, drawnColumns, gone);
-  }
-  // The epochs move up the same way; the bottom rows keep theirs.
-  std::copy(rowEpochs.begin() + rows, rowEpochs.end(), rowEpochs.begin());
-  drawnTop = (drawnTop + rows) % drawnRows;
-  top = (top + rows * rowLines) % imageHeight;
-}
-
-// Held ink and boxes go into the image in the order they were drawn: the spills, held only by
-// DrawCells, which writes any held box before it starts; then a box held after them.
-void ClientCanvas::State::WritePending() {
-  if (spillFrom < spillTo) WriteSpills();
-  if (heldWidth == 0) return;
-  uchar* bits = Bits();
-  for (int r = 0; r < heldHeight; ++r)
-    std::memset(Line(bits, heldY + r) + heldX, kBlackGrey, static_cast<std::size_t>(heldWidth));
-  heldWidth = heldHeight = 0;
-}
-
-bool ClientCanvas::State::DrawOnHeldBox(int x, int y, char16_t unit) {
-  if (GlyphCache::IsBlank(unit)) {
-    WritePending();  // the box is all there is, and the font need not be loaded for it
-    return true;
-  }
-  const Glyph& glyph = glyphs.Get(unit, textColor);
-  if (glyph.Empty()) {
-    WritePending();  // a blank: the box is all there is
-    return true;
-  }
-  // Where the ink box falls inside the held box; a glyph that overflows it is drawn apart.
-  const int inkX = Device(x) + glyph.left - heldX;
-  const int inkY = Device(y) + glyph.top - heldY;
-  if (inkX < 0 || inkY < 0 || inkX + glyph.width > heldWidth || inkY + glyph.height > heldHeight) {
-    return false;
-  }
-  const std::uint8_t* tile = glyph.OnBlackBox(heldWidth, heldHeight, inkX, inkY);
-  uchar* bits = Bits();
-  for (int r = 0; r < heldHeight; ++r, tile += heldWidth)
-    std::memcpy(Line(bits, heldY + r) + heldX, tile, static_cast<std::size_t>(heldWidth));
-  // The ink lies inside the box, whose change is already reported.
-  heldWidth = heldHeight = 0;
-  return true;
-}
-
-// How a glyph's ink lies in a box with the glyph's text position at (textX, textY).
-ClientCanvas::State::Stamped ClientCanvas::State::FitGlyph(const Glyph& glyph, int boxWidth,
-                                                           int boxHeight, int textX,
-                                                           int textY) const {
-  if (glyph.Empty()) return Stamped::Alone;
-  const int inkX = textX + glyph.left;
-  const int inkY = textY + glyph.top;
-  if (inkX < 0 || inkX + glyph.width > boxWidth) return Stamped::Apart;
-  if (inkY < 0) return Stamped::Spilled;
-  return inkY + glyph.height > boxHeight ? Stamped::Below : Stamped::Alone;
-}
-
-// Whether the ink of a glyph at text position (x, y) in client pixels starts inside its cell,
-// whose top-left is (left, top), so that any ink beyond the cell lies right of it or below it,
-// on cells a redraw of every cell draws later, whose boxes wipe it.
-bool ClientCanvas::State::InkTrails(char16_t unit, int left, int top, int x, int y) {
-  if (GlyphCache::IsBlank(unit)) return true;
-  const Glyph& glyph = glyphs.Get(unit, TextColor::White);
-  return glyph.Empty() ||
-         (Device(x) + glyph.left >= Device(left) && Device(y) + glyph.top >= Device(top));
-}
-
-void ClientCanvas::State::UseCellTiles(int boxWidth, int boxHeight, int textX, int textY) {
-  CellTiles& t = cellTiles;
-  if (t.boxWidth == boxWidth && t.boxHeight == boxHeight && t.textX == textX && t.textY == textY) {
-    return;
-  }
-  t.boxWidth = boxWidth;
-  t.boxHeight = boxHeight;
-  t.textX = textX;
-  t.textY = textY;
-  t.boxSize = static_cast<std::size_t>(boxWidth) * boxHeight;
-  t.fit.fill(Stamped::Unknown);
-  t.quick.fill(kNotQuick);
-  t.ready = ReadyCells{};
-  t.ready.heldFlags = kInkBeyond | kInkHeldBelow;
-  t.ready.aliasCode = kLineEndMarker;
-  t.ready.aliasUnit = u' ';
-  t.ready.drawnAlways = kInkBeyond;
-  t.pixels.assign(static_cast<std::size_t>(CellTiles::kUnits) * boxWidth * boxHeight, kBlackGrey);
-  t.ready.table = {t.pixels.data(), t.boxSize};
-}
-
-ClientCanvas::State::Stamped ClientCanvas::State::MakeCellTile(char16_t unit) {
-  CellTiles& t = cellTiles;
-  Stamped fit = Stamped::Alone;  // a blank's tile is the black box it already holds
-  if (!GlyphCache::IsBlank(unit)) {
-    const Glyph& glyph = glyphs.Get(unit, TextColor::White);
-    fit = FitGlyph(glyph, t.boxWidth, t.boxHeight, t.textX, t.textY);
-    if (fit != Stamped::Apart && !glyph.Empty()) {
-      const auto size = static_cast<std::size_t>(t.boxWidth) * t.boxHeight;
-      std::memcpy(
-          t.pixels.data() + unit * size,
-          glyph.OnBlackBox(t.boxWidth, t.boxHeight, t.textX + glyph.left, t.textY + glyph.top),
-          size);
-    }
-  }
-  t.fit[unit] = fit;
-  std::int32_t quick = kNotQuick;
-  if (fit == Stamped::Alone) {
-    quick = unit;
-  } else if (fit == Stamped::Below) {
-    // Held ink is dropped only by a drawing of the row below, so it must reach no further.
-    const Glyph& glyph = glyphs.Get(unit, TextColor::White);
-    if (t.textY + glyph.top + glyph.height <= 2 * t.boxHeight) {
-      quick = unit | kInkBeyond | kInkHeldBelow;
-    }
-  }
-  t.quick[unit] = quick;
-  // The marker is drawn and recorded as a blank.
-  if (unit == u' ') t.quick[kLineEndMarker] = quick;
-  if (quick != kNotQuick) {
-    t.ready.ready[unit / 32] |= 1u << (unit % 32);
-    if ((quick & kInkHeldBelow) != 0) t.ready.held[unit / 32] |= 1u << (unit % 32);
-  }
-  return fit;
-}
-
-// Ink of `count` pixels of a glyph from pixel `first` on, over `dst`.
-void ClientCanvas::State::InkLine(uchar* dst, const Glyph& glyph, std::size_t first,
-                                  int count) const {
-  const std::uint8_t* grey = glyph.grey.data() + first;
-  const std::uint8_t* coverage = glyph.coverage.data() + first;
-  if (glyph.solid) {
-    // All or nothing: the coverage is a mask.
-    for (int i = 0; i < count; ++i)
-      dst[i] = static_cast<uchar>((dst[i] & ~coverage[i]) | grey[i]);
-  } else {
-    for (int i = 0; i < count; ++i)
-      dst[i] = BlendGreyOver(dst[i], grey[i], coverage[i]);
-  }
-}
-
-// The ink of a glyph whose tile went into the box at device (x0, deviceY), at a whole scale,
-// outside the band of its row: the tile holds the rest. Returns the device pixels written.
-QRect ClientCanvas::State::InkBeyondBand(char16_t unit, int x0, int deviceY) {
-  const CellTiles& t = cellTiles;
-  const Glyph& glyph = glyphs.Get(unit, TextColor::White);
-  const int gx = x0 + t.textX + glyph.left;  // inside the box, and so inside the image
-  const int gy = deviceY + t.textY + glyph.top;
-  uchar* bits = Bits();
-  int spillTop = imageHeight;
-  int spillBottom = 0;
-  for (int r = 0; r < glyph.height; ++r) {
-    const int line = gy + r;
-    const bool inBand = line >= deviceY && line < deviceY + t.boxHeight;
-    if (inBand || line < 0 || line >= imageHeight) continue;
-    InkLine(Line(bits, line) + gx, glyph, static_cast<std::size_t>(r) * glyph.stride, glyph.width);
-    spillTop = std::min(spillTop, line);
-    spillBottom = std::max(spillBottom, line + 1);
-  }
-  if (spillTop >= spillBottom) return {};
-  return QRect(gx, spillTop, glyph.width, spillBottom - spillTop);
-}
-
-// The cells that ink beyond a glyph's band falls on are no longer their code's drawing.
-void ClientCanvas::State::Spill(char16_t unit, int x0, int deviceY) {
-  WritePending();  // ink held from cells before this one lies under it
-  const QRect ink = InkBeyondBand(unit, x0, deviceY);
-  if (ink.isEmpty()) return;
-  ForgetDevice(ink.left(), ink.top(), ink.left() + ink.width(), ink.top() + ink.height());
-  const int ws = wholeScale;
-  ChangedInside(ink.left() / ws, ink.top() / ws, (ink.left() + ink.width() + ws - 1) / ws,
-                (ink.top() + ink.height() + ws - 1) / ws);
-}
-
-// Whether a cell's record is that of a glyph whose ink below is held rather than written.
-bool ClientCanvas::State::HeldKind(std::int32_t record) {
-  return record != kNotQuick && (record & kInkHeldBelow) != 0;
-}
-
-// Columns from <= c < to of `row` were just drawn, some with ink below them: it lands on the
-// row below, or a drawing of that row drops it, so the row's epoch moves either way. The ink
-// is held, or written at once. Below the last row it falls outside the image.
-void ClientCanvas::State::SpillCells(int row, int from, int to, bool hold) {
-  if (row + 1 >= drawnRows || from >= to) return;
-  ForgetRow(row + 1);
-  if (!hold) {
-    InkCells(row, from, to);
-    return;
-  }
-  spillRow = row;
-  spillFrom = from;
-  spillTo = to;
-}
-
-// Writes the ink below of the cells of `row` whose ink below is held, from <= c < to; the cells
-// it falls on are no longer their codes' drawings. Held ink that is dropped leaves them be.
-void ClientCanvas::State::InkCells(int row, int from, int to) {
-  if (row + 1 >= drawnRows || from >= to) return;
-  const std::int32_t* cells = DrawnRow(row);
-  std::int32_t* below = DrawnRow(row + 1);
-  const int ws = wholeScale;
-  const int deviceY = row * cellTiles.boxHeight;
-  bool inked = false;
-  for (int c = from; c < to; ++c) {
-    if (!HeldKind(cells[c])) continue;
-    const auto unit = static_cast<char16_t>(cells[c] & 0xffff);
-    const QRect ink = InkBeyondBand(unit, c * cellTiles.boxWidth, deviceY);
-    if (ink.isEmpty()) continue;
-    below[c] = kNotDrawn;
-    inked = true;
-    ChangedInside(ink.left() / ws, ink.top() / ws, (ink.left() + ink.width() + ws - 1) / ws,
-                  (ink.top() + ink.height() + ws - 1) / ws);
-  }
-  if (inked) ForgetRow(row + 1);
-}
-
-// A DrawCells of `count` cells of `row` from `firstColumn` is about to draw each cell it
-// covers, box first, or find it showing its own drawing: either way the held ink over those
-// cells would not show, so it is never written. The rest is written now.
-void ClientCanvas::State::DropSpillsUnder(int row, int firstColumn, std::size_t count) {
-  if (spillFrom >= spillTo || row != spillRow + 1) return;
-  const int end = static_cast<int>(std::min<std::size_t>(
-      static_cast<std::size_t>(firstColumn) + count, static_cast<std::size_t>(drawnColumns)));
-  const int from = spillFrom;
-  const int to = spillTo;
-  spillFrom = spillTo = 0;
-  InkCells(spillRow, from, std::min(to, firstColumn));
-  InkCells(spillRow, std::max(from, end), to);
-}
-
-void ClientCanvas::State::WriteSpills() {
-  const int from = spillFrom;
-  const int to = spillTo;
-  spillFrom = spillTo = 0;
-  InkCells(spillRow, from, to);
-}
-
-// Adds a cell whose box is known to lie in the image to the run waiting to be written. A glyph
-// whose ink leaves its box only above or below writes that ink at once, into the rows around
-// where no later cell of the run can cover it, and joins the run with its box: Spilled. One that
-// leaves it sideways must be drawn apart, in order with its neighbours: Apart, and nothing is
-// added. The cell's change is the caller's to report.
-ClientCanvas::State::Stamped ClientCanvas::State::StampCell(int x, int y, int deviceY,
-                                                            int boxHeight, int textY,
-                                                            char16_t unit) {
-  const int x0 = Device(x);
-  Stamped fit = Stamped::Unknown;
-  const std::uint8_t* tile = nullptr;
-  if (wholeScale != 0 && unit < CellTiles::kUnits) {
-    // Runs are side by side: DrawCells writes the run before any cell it skips.
-    CellTiles& t = cellTiles;
-    fit = t.fit[unit];
-    if (fit == Stamped::Unknown) fit = MakeCellTile(unit);
-    if (fit == Stamped::Apart) return fit;
-    tile = t.pixels.data() + static_cast<std::size_t>(unit) * t.boxWidth * t.boxHeight;
-    stampWidth = t.boxWidth;
-    stampTextX = t.textX;
-  } else {
-    const int boxWidth = Device(x + cell.width) - x0;
-    const int textX = Device(x + cell.textOffsetX) - x0;
-    if (stampCount != 0 && (boxWidth != stampWidth || textX != stampTextX ||
-                            x0 != stampX + static_cast<int>(stampCount) * stampWidth)) {
-      WriteStamps(deviceY, boxHeight);
-    }
-    fit = Stamped::Alone;
-    if (!GlyphCache::IsBlank(unit)) {
-      const Glyph& glyph = glyphs.Get(unit, TextColor::White);
-      fit = FitGlyph(glyph, boxWidth, boxHeight, textX, textY);
-      if (fit == Stamped::Apart) return fit;
-      // Every cell of the run asks for the same box, so the tiles it holds stay valid.
-      if (!glyph.Empty()) {
-        tile = glyph.OnBlackBox(boxWidth, boxHeight, textX + glyph.left, textY + glyph.top);
-      }
-    }
-    if (tile == nullptr) {
-      const auto boxSize = static_cast<std::size_t>(boxWidth) * boxHeight;
-      if (blackTile.size() < boxSize) blackTile.assign(boxSize, kBlackGrey);
-      tile = blackTile.data();
-    }
-    stampWidth = boxWidth;
-    stampTextX = textX;
-  }
-  if (fit == Stamped::Spilled || fit == Stamped::Below) {
-    if (wholeScale != 0 && unit < CellTiles::kUnits) {
-      // Ink that can be held is left to DrawCells, with that of the cells around it.
-      if (!HeldKind(cellTiles.quick[unit])) Spill(unit, x0, deviceY);
-    } else {
-      DrawGlyphs(x + cell.textOffsetX, y + cell.textOffsetY, std::u16string(1, unit));
-    }
-  }
-  if (stampCount == 0) stampX = x0;
-  stamps[stampCount++] = tile;
-  return fit;
-}
-
-// Writes the run waiting in `stamps` into the band of lines from `deviceY`. Any other order of
-// the cells' writes gives the same pixels, as their boxes do not overlap.
-void ClientCanvas::State::WriteStamps(int deviceY, int boxHeight) {
-  if (stampCount == 0) return;
-  uchar* bits = Bits();
-  const std::uint8_t* const* tiles = stamps.data();
-  const std::size_t count = stampCount;
-  uchar* first = Line(bits, deviceY) + stampX;
-  // Rows of whole device lines never straddle the ring's wrap; cells of another geometry may.
-  const bool straight =
-      Line(bits, deviceY + boxHeight - 1) + stampX == first + (boxHeight - 1) * stride;
-  if (straight && stampWidth == 8) {
-    StampTileRun8(first, stride, tiles, count, boxHeight);
-  } else {
-    const auto width = static_cast<std::size_t>(stampWidth);
-    for (int r = 0; r < boxHeight; ++r) {
-      uchar* line = Line(bits, deviceY + r) + stampX;
-      const std::size_t offset = static_cast<std::size_t>(r) * width;
-      for (std::size_t i = 0; i < count; ++i, line += width)
-        std::memcpy(line, tiles[i] + offset, width);
-    }
-  }
-  stampCount = 0;
-}
-
-void ClientCanvas::State::DrawGlyphs(int x, int y, const std::u16string& text) {
-  if (spillFrom < spillTo) WriteSpills();  // drawn before this ink, which may cover it
-  // The ink drawn, in image pixels: x0, y0 inclusive, x1, y1 exclusive.
-  int inkX0 = imageWidth, inkY0 = imageHeight, inkX1 = 0, inkY1 = 0;
-  long long pen = static_cast<long long>(Device(x)) * 64;
-  const int top = Device(y);
-  for (const char16_t unit : text) {
-    const Glyph& glyph = glyphs.Get(unit, textColor);
-    const int penX = static_cast<int>((pen + 32) >> 6);
-    pen += glyph.advance;
-    if (glyph.Empty()) continue;  // a blank has no ink
-
-    const int gx = penX + glyph.left;
-    const int gy = top + glyph.top;
-    const int x0 = std::max(gx, 0);
-    const int x1 = std::min(gx + glyph.width, imageWidth);
-    const int y0 = std::max(gy, 0);
-    const int y1 = std::min(gy + glyph.height, imageHeight);
-    if (x0 >= x1 || y0 >= y1) continue;
-
-    uchar* bits = Bits();
-    std::size_t first = static_cast<std::size_t>(y0 - gy) * glyph.stride + (x0 - gx);
-    for (int line = y0; line < y1; ++line, first += glyph.stride)
-      InkLine(Line(bits, line) + x0, glyph, first, x1 - x0);
-    inkX0 = std::min(inkX0, x0);
-    inkY0 = std::min(inkY0, y0);
-    inkX1 = std::max(inkX1, x1);
-    inkY1 = std::max(inkY1, y1);
-  }
-  if (inkX0 >= inkX1 || inkY0 >= inkY1) return;
-  ForgetDevice(inkX0, inkY0, inkX1, inkY1);
-  // Back to client pixels, rounded outwards.
-  if (wholeScale == 1) {
-    ChangedInside(inkX0, inkY0, inkX1, inkY1);
-  } else {
-    const auto lo = [this](int v) { return static_cast<int>(std::floor(v / scale)); };
-    const auto hi = [this](int v) { return static_cast<int>(std::ceil(v / scale)); };
-    ChangedInside(lo(inkX0), lo(inkY0), hi(inkX1), hi(inkY1));
-  }
-}
 
 // Painting is in device pixels: the painter maps them one for one.
 void ClientCanvas::State::PaintLine(QPainter& painter, const QLine& line, const QRect& area) const {
@@ -803,25 +82,26 @@ void ClientCanvas::State::PaintLine(QPainter& painter, const QLine& line, const 
   }
   painter.save();
   painter.setClipRect(area);
-  painter.scale(scale, scale);
+  painter.scale(Scale(), Scale());
   painter.setPen(QPen(ClientCanvas::BorderLineColor(), 1));
   painter.drawLine(line);
   painter.restore();
 }
 
-void ClientCanvas::State::PaintDevice(QPainter& painter, const QRect& area) {
-  WritePending();
+void ClientCanvas::State::PaintDevice(QPainter& painter, const QRect& area) const {
+  const QImage view = View();
   const QRect client = Device(ClientRect());
-  const QRect shown = area & client & ImageRect();
+  const QRect shown = area & client & view.rect();
   if (!shown.isEmpty()) {
     // In two parts where the ring of lines wraps inside the area.
-    const int bufferTop = (top + shown.top()) % imageHeight;
+    const int imageHeight = view.height();
+    const int bufferTop = (image.RingTop() + shown.top()) % imageHeight;
     const int first = std::min(shown.height(), imageHeight - bufferTop);
     const QRect upper(shown.left(), shown.top(), shown.width(), first);
-    painter.drawImage(QRectF(upper), image, QRectF(upper.translated(0, bufferTop - shown.top())));
+    painter.drawImage(QRectF(upper), view, QRectF(upper.translated(0, bufferTop - shown.top())));
     if (first < shown.height()) {
       const QRect lower(shown.left(), shown.top() + first, shown.width(), shown.height() - first);
-      painter.drawImage(QRectF(lower), image, QRectF(lower.translated(0, -lower.top())));
+      painter.drawImage(QRectF(lower), view, QRectF(lower.translated(0, -lower.top())));
     }
   }
   // The margin beyond the cells, and a window briefly larger than its client, are black.
@@ -830,7 +110,7 @@ void ClientCanvas::State::PaintDevice(QPainter& painter, const QRect& area) {
   PaintOverlays(painter, area);
 }
 
-void ClientCanvas::State::PaintOverlays(QPainter& painter, const QRect& area) {
+void ClientCanvas::State::PaintOverlays(QPainter& painter, const QRect& area) const {
   if (lines) {
     PaintLine(painter, lines->first, area);
     PaintLine(painter, lines->second, area);
@@ -859,11 +139,12 @@ QImage ClientCanvas::State::Under(const QRect& area) const {
   // Past the image's edge it is black, as the margin shows.
   QImage under(area.size(), QImage::Format_RGB32);
   under.fill(kBlack);
-  const QRect inside = area & ImageRect();
+  const GreyImage& pixels = image.Pixels();
+  const QRect inside = area & QRect(0, 0, pixels.Width(), pixels.Height());
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
     auto* dst = reinterpret_cast<std::uint32_t*>(under.scanLine(y - area.top())) +
                 (inside.left() - area.left());
-    const uchar* src = Line(y) + inside.left();
+    const std::uint8_t* src = Line(pixels, y) + inside.left();
     for (int x = 0; x < inside.width(); ++x)
       dst[x] = kBlack | (std::uint32_t{src[x]} * 0x010101u);
   }
@@ -896,305 +177,68 @@ ClientCanvas::ClientCanvas(qreal devicePixelRatio)
 ClientCanvas::~ClientCanvas() = default;
 
 void ClientCanvas::Resize(int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  State& s = *state_;
-  if (width == s.width && height == s.height) return;
-  s.width = width;
-  s.height = height;
-  s.FitImage();
-  s.Changed(s.ClientRect());
+  state_->image.Resize(width, height);
 }
 
 int ClientCanvas::Width() const {
-  return state_->width;
+  return state_->image.Width();
 }
 int ClientCanvas::Height() const {
-  return state_->height;
+  return state_->image.Height();
 }
 qreal ClientCanvas::DevicePixelRatio() const {
-  return state_->scale;
+  return state_->Scale();
 }
 QRect ClientCanvas::DeviceRect(const QRect& rect) const {
   return state_->Device(rect);
 }
 
 void ClientCanvas::PrepareGlyphs() const {
-  state_->glyphs.Prepare();
+  state_->image.PrepareGlyphs();
 }
 
 bool ClientCanvas::GlyphsPrepared() const {
-  return state_->glyphs.FontLoaded();
+  return state_->image.GlyphsPrepared();
 }
 
 void ClientCanvas::SetCellGeometry(const CellGeometry& geometry) {
-  State& s = *state_;
-  s.WritePending();
-  const bool changed = s.cell != geometry;
-  s.cell = geometry;
-  const int gridWidth = s.gridWidth;
-  const int gridHeight = s.gridHeight;
-  s.FitImage();
-  // A new image has forgotten its cells already.
-  if (changed && gridWidth == s.gridWidth && gridHeight == s.gridHeight) s.ForgetDrawn();
-}
-
-void ClientCanvas::SetDrawEveryCell(bool every) {
-  state_->drawEveryCell = every;
-}
-
-std::span<const std::uint64_t> ClientCanvas::RowDrawingEpochs() const {
-  const State& s = *state_;
-  if (s.drawEveryCell) return {};
-  return s.rowEpochs;
+  state_->image.SetCellGeometry(geometry);
 }
 
 void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> codes) {
-  State& s = *state_;
-  const CellGeometry& cell = s.cell;
-  const int y = first.row * cell.height;
-  int x = first.column * cell.width;
-  SetTextColor(TextColor::White);
-  // Rows the record holds lie wholly in the image, and so do their cells that it holds.
-  std::int32_t* drawn = first.row >= 0 && first.row < s.drawnRows ? s.DrawnRow(first.row) : nullptr;
-  int column = first.column;
-  if (drawn) s.DropSpillsUnder(first.row, column, codes.size());
-  // The cells of the row from which ink below has not yet been held or written.
-  int settled = std::max(column, 0);
-  std::int32_t seen = 0;  // the records given since, or-ed: whether any holds ink below
-  if (drawn && !s.drawEveryCell && column >= 0 &&
-      static_cast<std::size_t>(s.drawnColumns - column) >= codes.size() &&
-      AllDrawn(drawn + column, codes)) {
-    return;
-  }
-  // A glyph's ink over a later cell of this run is wiped by that cell's box: if every cell of
-  // the row is known at the end, the row still shows its cells' drawings and keeps its epoch.
-  const std::uint64_t rowEpoch = drawn ? s.rowEpochs[static_cast<std::size_t>(first.row)] : 0;
-  s.WritePending();
-  const int deviceY = s.Device(y);
-  const int boxHeight = s.Device(y + cell.height) - deviceY;
-  const int textY = s.Device(y + cell.textOffsetY) - deviceY;
-  if (s.wholeScale != 0) {
-    s.UseCellTiles(cell.width * s.wholeScale, boxHeight, cell.textOffsetX * s.wholeScale, textY);
-    s.stampWidth = s.cellTiles.boxWidth;
-    s.stampTextX = s.cellTiles.textX;
-  }
-  // What the loop reads for every cell, in locals: the record's writes could otherwise alias
-  // the canvas's own integers and make the compiler read them again each time.
-  const int scale = s.wholeScale;
-  const std::int32_t* quick = s.wholeScale != 0 ? s.cellTiles.quick.data() : nullptr;
-  const int columns = s.drawnColumns;
-  const bool every = s.drawEveryCell;
-  s.cellTiles.ready.every = every;
-  if (s.stamps.size() < codes.size()) s.stamps.resize(codes.size());
-  // The cells drawn one after another since the last reported, in client pixels.
-  int changedFrom = x;
-  int changedTo = x;
-  const auto reportChanged = [&] {
-    s.ChangedInside(changedFrom, y, changedTo, y + cell.height);
-    changedFrom = changedTo = x;
-  };
-  // The record's value for a cell of the code drawn on the quick path, or kNotQuick.
-  const auto quickRecord = [quick](std::int16_t code) {
-    const auto index = static_cast<std::uint16_t>(code);
-    return quick && index < State::CellTiles::kUnits ? quick[index] : kNotQuick;
-  };
-  for (std::size_t i = 0; i < codes.size();) {
-    const char16_t unit = UnitOf(codes[i]);
-    std::int32_t* known = drawn && column >= 0 && column < columns ? drawn + column : nullptr;
-    // The cells up to the record's end or the run's, whichever comes first.
-    const std::size_t end =
-        known ? i + std::min(codes.size() - i, static_cast<std::size_t>(columns - column)) : i;
-    if (known && *known == unit && !every) {
-      // Cells that show their codes already, skipped together.
-      s.WriteStamps(deviceY, boxHeight);
-      reportChanged();
-      std::size_t j = i + 1;
-      while (j < end && known[j - i] == UnitOf(codes[j]))
-        ++j;
-      const auto taken = static_cast<int>(j - i);
-      x += taken * cell.width;
-      changedFrom = changedTo = x;
-      column += taken;
-      i = j;
-      continue;
-    }
-    // The common cells, taken together: changed, or with ink below that must fall again, and
-    // their tiles ready. The first is not shown already, or it would have been skipped.
-    static_assert(ReadyCells::kCodes == State::CellTiles::kUnits);
-    const std::int32_t record = known ? quickRecord(codes[i]) : kNotQuick;
-    TakenCells took;
-    if (record != kNotQuick) {
-      if (s.stampCount == 0) s.stampX = x * scale;
-      const State::CellTiles& tiles = s.cellTiles;
-      // A short run, or a cell alone between cells shown already (as a glyph with ink below
-      // is when nothing else changed), is taken one at a time, without setting up for eight.
-      const bool fewCells = end - i < 16 || known[1] == UnitOf(codes[i + 1]);
-      const auto take = fewCells ? &TakeReadyCellsPortable : &TakeReadyCells;
-      took = take(codes.data() + i, known, s.stamps.data() + s.stampCount, end - i, tiles.ready);
-    }
-    if (took.count != 0) {
-      s.stampCount += took.count;
-      seen |= took.records;
-      const auto taken = static_cast<int>(took.count);
-      x += taken * cell.width;
-      changedTo = x;
-      column += taken;
-      i += took.count;
-      continue;
-    }
-    // What follows may write ink below this row at once: the ink of the cells before goes
-    // first.
-    if (known) {
-      if ((seen & kInkHeldBelow) != 0) s.SpillCells(first.row, settled, column, false);
-      settled = column;
-      seen = 0;
-    }
-    if (known) {
-      const State::Stamped stamped = s.StampCell(x, y, deviceY, boxHeight, textY, unit);
-      if (stamped != State::Stamped::Apart) {
-        // Ink below the cell has made the cells it fell on unknown; ink above it lands on
-        // cells a redraw has passed, so the cell itself is drawn at every redraw.
-        if (stamped == State::Stamped::Spilled) {
-          *known = kNotDrawn;
-          s.ForgetRow(first.row);
-        } else {
-          const std::int32_t held = quickRecord(static_cast<std::int16_t>(unit));
-          *known = stamped != State::Stamped::Below ? unit
-                   : State::HeldKind(held)          ? held
-                                                    : unit | kInkBeyond;
-          seen |= *known;
-        }
-        changedTo = x + cell.width;
-        x += cell.width;
-        ++column;
-        ++i;
-        continue;
-      }
-    }
-    // Drawn apart, after the run before it, as a box and then its glyph.
-    s.WriteStamps(deviceY, boxHeight);
-    reportChanged();
-    const int textX = x + cell.textOffsetX;
-    bool alone = false;  // whether the glyph went into its box and nowhere else
-    if (s.HoldBox(x, y, cell.width, cell.height)) {
-      alone = s.DrawOnHeldBox(textX, y + cell.textOffsetY, unit);
-      if (!alone) s.WritePending();
-    }
-    if (!alone && s.imageWidth != 0 && s.imageHeight != 0) {
-      s.DrawGlyphs(textX, y + cell.textOffsetY, std::u16string(1, unit));
-    }
-    if (known) {
-      if (alone) {
-        *known = unit;
-      } else if (s.InkTrails(unit, x, y, textX, y + cell.textOffsetY)) {
-        *known = unit | kInkBeyond;
-      } else {
-        *known = kNotDrawn;
-        s.ForgetRow(first.row);
-      }
-    }
-    x += cell.width;
-    changedFrom = changedTo = x;
-    ++column;
-    ++i;
-  }
-  s.WriteStamps(deviceY, boxHeight);
-  reportChanged();
-  if (drawn == nullptr) return;
-  if ((seen & kInkHeldBelow) != 0) {
-    s.SpillCells(first.row, settled, std::min(column, columns), !every);
-  }
-  std::uint64_t& epochNow = s.rowEpochs[static_cast<std::size_t>(first.row)];
-  if (epochNow != rowEpoch &&
-      std::none_of(drawn, drawn + columns, [](std::int32_t c) { return c == kNotDrawn; })) {
-    epochNow = rowEpoch;
-  }
+  state_->image.DrawCells(first, codes);
+}
+
+bool ClientCanvas::HoldsRow(int row, std::uint64_t revision) const {
+  return state_->image.HoldsRow(row, revision);
+}
+
+void ClientCanvas::DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) {
+  state_->image.DrawRow(row, revision, codes);
+}
+
+void ClientCanvas::SetDrawEveryCell(bool every) {
+  state_->image.SetDrawEveryCell(every);
 }
 
 void ClientCanvas::MoveRowsUp(GridSize grid, int rows) {
-  State& s = *state_;
-  s.WritePending();
-  const int rowHeight = s.cell.height;
-  const int shift = rows * rowHeight;
-  const int width = std::min(grid.columns * s.cell.width, s.gridWidth);
-  const int bottom = std::min(grid.rows * rowHeight, s.gridHeight);
-  // The image's last row keeps what it showed, not the row below it that the image lacks.
-  if (grid.rows * rowHeight > s.gridHeight) s.ForgetEveryRow();
-  if (shift <= 0 || width <= 0 || shift >= bottom) return;
-  if (s.uniformRows && width == s.gridWidth && bottom == s.gridHeight) {
-    s.TurnRing(rows);
-    if (s.moveListener) {
-      s.moveListener(QRect(0, 0, width, bottom), shift);
-    } else {
-      s.ChangedInside(0, 0, width, bottom - shift);
-    }
-    return;
-  }
-  s.MoveDrawnUp(width / s.cell.width, bottom / rowHeight, rows);
-  const auto bytes = static_cast<std::size_t>(s.Device(width));
-  uchar* bits = s.Bits();
-  const int deviceBottom = s.Device(bottom);
-  // Row by row, as rows may differ in height by a device pixel: each takes the top of the row
-  // below it, and a line it has over keeps what it showed until the cell is drawn again.
-  for (int to = 0; to + shift < bottom; to += rowHeight) {
-    const int from = to + shift;
-    const int fromTop = s.Device(from);
-    const int lines = std::min(std::min(s.Device(from + rowHeight), deviceBottom) - fromTop,
-                               s.Device(to + rowHeight) - s.Device(to));
-    for (int line = 0; line < lines; ++line)
-      std::memcpy(s.Line(bits, s.Device(to) + line), s.Line(bits, fromTop + line), bytes);
-  }
-  s.ChangedInside(0, 0, width, bottom - shift);
-}
-
-bool ClientCanvas::State::HoldBox(int left, int top, int width, int height) {
-  const int x0 = std::max(left, 0);
-  const int y0 = std::max(top, 0);
-  const int x1 = std::min(left + std::max(width, 0), gridWidth);
-  const int y1 = std::min(top + std::max(height, 0), gridHeight);
-  if (x0 >= x1 || y0 >= y1) return false;
-  WritePending();
-  heldX = Device(x0);
-  heldY = Device(y0);
-  heldWidth = Device(x1) - heldX;
-  heldHeight = Device(y1) - heldY;
-  ChangedInside(x0, y0, x1, y1);
-  return true;
+  state_->image.MoveRowsUp(grid, rows);
 }
 
 void ClientCanvas::FillBox(int left, int top, int width, int height) {
-  State& s = *state_;
-  if (s.HoldBox(left, top, width, height)) {
-    s.ForgetDevice(s.heldX, s.heldY, s.heldX + s.heldWidth, s.heldY + s.heldHeight);
-  }
+  state_->image.FillBox(left, top, width, height);
 }
 
 void ClientCanvas::FillClient() {
-  State& s = *state_;
-  s.heldWidth = s.heldHeight = 0;  // filled over anyway
-  s.spillFrom = s.spillTo = 0;
-  if (s.image.isNull()) return;
-  uchar* bits = s.Bits();
-  std::memset(bits, kBlackGrey, static_cast<std::size_t>(s.stride) * s.imageHeight);
-  s.ForgetDrawn();
-  // Every cell is now what a blank draws, a black box.
-  if (s.glyphs.Get(u' ', TextColor::White).Empty()) std::fill(s.drawn.begin(), s.drawn.end(), u' ');
-  s.Changed(s.ClientRect());
+  state_->image.FillClient();
 }
 
 void ClientCanvas::SetTextColor(TextColor color) {
-  state_->textColor = color;
+  state_->image.SetTextColor(color);
 }
 
 void ClientCanvas::DrawText(int x, int y, const std::u16string& text) {
-  State& s = *state_;
-  if (s.heldWidth != 0) {
-    if (text.size() == 1 && s.DrawOnHeldBox(x, y, text[0])) return;
-    s.WritePending();
-  }
-  if (s.imageWidth == 0 || s.imageHeight == 0 || text.empty()) return;
-  s.DrawGlyphs(x, y, text);
+  state_->image.DrawText(x, y, text);
 }
 
 void ClientCanvas::SetBorderLines(QLine line1, QLine line2) {
@@ -1268,43 +312,52 @@ const std::vector<QRect>& ClientCanvas::SelectionBlocks() const {
 }
 
 void ClientCanvas::SetChangeListener(std::function<void(const QRect&)> listener) {
-  state_->listener = std::move(listener);
+  if (!listener) {
+    state_->image.SetChangeListener(nullptr);
+    return;
+  }
+  state_->image.SetChangeListener(
+      [listener = std::move(listener)](const PixelRect& r) { listener(ToQRect(r)); });
 }
 
 void ClientCanvas::SetMoveListener(std::function<void(const QRect&, int)> listener) {
-  state_->moveListener = std::move(listener);
+  if (!listener) {
+    state_->image.SetMoveListener(nullptr);
+    return;
+  }
+  state_->image.SetMoveListener([listener = std::move(listener)](const PixelRect& r, int shift) {
+    listener(ToQRect(r), shift);
+  });
 }
 
-// Reading the image writes a held box first; the image then is what was drawn, so these stay
-// const to their callers.
-const QImage& ClientCanvas::Image() const {
-  State& s = *state_;
-  s.WritePending();
-  // Unwound so that line 0 is the top: only tests and benchmarks look, so the cost of a
-  // rotation here is better than a copy at every scroll.
-  if (s.top != 0) {
-    uchar* bits = s.Bits();
-    std::rotate(bits, bits + static_cast<qsizetype>(s.top) * s.stride,
-                bits + static_cast<qsizetype>(s.imageHeight) * s.stride);
-    s.top = 0;
-  }
-  return s.image;
+QImage ClientCanvas::Image() const {
+  const GreyImage& pixels = state_->image.UnwoundPixels();
+  if (pixels.Null()) return QImage();
+  QImage copy = QImage(pixels.Bits(), pixels.Width(), pixels.Height(), pixels.Stride(),
+                       QImage::Format_Grayscale8)
+                    .copy();
+  copy.setDevicePixelRatio(state_->Scale());
+  return copy;
+}
+
+const ClientImage& ClientCanvas::Cells() const {
+  return state_->image;
 }
 
 void ClientCanvas::Paint(QPainter& painter, const QRect& clip) const {
-  State& s = *state_;
+  const State& s = *state_;
   const QPaintDevice* device = painter.device();
   const qreal ratio = device ? device->devicePixelRatio() : 1.0;
   painter.save();
   // Undoes the painter's own scaling, so that each device pixel is painted one for one and a
   // fractional ratio stretches nothing.
   painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-  s.PaintDevice(painter, s.DeviceCover(clip));
+  s.PaintDevice(painter, ToQRect(s.image.DeviceCover(ToPixelRect(clip))));
   painter.restore();
 }
 
 QImage ClientCanvas::Picture() const {
-  State& s = *state_;
+  const State& s = *state_;
   const QRect client = s.Device(s.ClientRect());
   QImage picture(client.size(), QImage::Format_RGB32);
   if (picture.isNull()) return picture;
@@ -1312,7 +365,7 @@ QImage ClientCanvas::Picture() const {
     QPainter painter(&picture);
     s.PaintDevice(painter, client);
   }
-  picture.setDevicePixelRatio(s.scale);
+  picture.setDevicePixelRatio(s.Scale());
   return picture;
 }
 

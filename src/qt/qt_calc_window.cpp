@@ -234,8 +234,12 @@ void QtCalcWindow::ClearImage() {
   canvas_.FillClient();
 }
 
-std::span<const std::uint64_t> QtCalcWindow::RowDrawingEpochs() const {
-  return canvas_.RowDrawingEpochs();
+bool QtCalcWindow::HoldsRow(int row, std::uint64_t revision) const {
+  return canvas_.HoldsRow(row, revision);
+}
+
+void QtCalcWindow::DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) {
+  canvas_.DrawRow(row, revision, codes);
 }
 
 void QtCalcWindow::SetBorderLines(const BorderLines& lines) {

@@ -1,15 +1,24 @@
-#include "qt/glyph_cache.h"
-
+// The window's glyphs as Qt's fonts render them, looked up through the glyph cache.
+#include <QFontInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
-
 #include <cstdint>
+
+#include "drawing/glyph_cache.h"
+#include "qt/font_glyph_rasterizer.h"
 
 namespace kalvoro {
 namespace {
+
+// The font's glyphs at a scale, each rendered once.
+struct FontGlyphs {
+  explicit FontGlyphs(double scale = 1.0) : rasterizer(scale) {}
+  const Glyph& Get(char16_t unit, TextColor color) { return cache.Get(unit, color); }
+  FontGlyphRasterizer rasterizer;
+  GlyphCache cache{rasterizer};
+};
 
 struct ScaleCase {
   double scale;
@@ -22,9 +31,9 @@ class FontSizeTable : public ::testing::TestWithParam<ScaleCase> {};
 // range is taken as the nearest one the canvas supports.
 TEST_P(FontSizeTable, IsThirteenClientPixelsAtTheDeviceResolution) {
   const ScaleCase& c = GetParam();
-  GlyphCache glyphs(c.scale);
+  const FontGlyphRasterizer glyphs(c.scale);
   EXPECT_DOUBLE_EQ(glyphs.DevicePixelSize(), c.devicePixels);
-  EXPECT_DOUBLE_EQ(glyphs.Scale() * GlyphCache::kPixelSize, c.devicePixels);
+  EXPECT_DOUBLE_EQ(glyphs.Scale() * FontGlyphRasterizer::kPixelSize, c.devicePixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FontSizeTable,
@@ -37,8 +46,8 @@ QImage InkImage(const Glyph& glyph) {
   QImage image(glyph.width, glyph.height, QImage::Format_RGB32);
   for (int y = 0; y < glyph.height; ++y) {
     for (int x = 0; x < glyph.width; ++x) {
-      const std::uint32_t pixel = glyph.pixels[static_cast<std::size_t>(y) * glyph.stride + x];
-      image.setPixel(x, y, (pixel >> 24) >= 128 ? 0xff000000u : 0xffffffffu);
+      const std::uint8_t alpha = glyph.coverage[static_cast<std::size_t>(y) * glyph.stride + x];
+      image.setPixel(x, y, alpha >= 128 ? 0xff000000u : 0xffffffffu);
     }
   }
   return image;
@@ -51,8 +60,8 @@ class ScaledGlyphTable : public ::testing::TestWithParam<double> {};
 // as the ratio rounds a pixel to.
 TEST_P(ScaledGlyphTable, IsRenderedAtTheDeviceSizeNotEnlarged) {
   const double scale = GetParam();
-  GlyphCache small(1.0);
-  GlyphCache large(scale);
+  FontGlyphs small(1.0);
+  FontGlyphs large(scale);
   for (const char16_t unit : {u'e', u'*', u'8', u'A'}) {
     const Glyph& one = small.Get(unit, TextColor::White);
     const Glyph& many = large.Get(unit, TextColor::White);
@@ -70,16 +79,17 @@ TEST_P(ScaledGlyphTable, IsRenderedAtTheDeviceSizeNotEnlarged) {
 INSTANTIATE_TEST_SUITE_P(Ratios, ScaledGlyphTable, ::testing::Values(1.25, 1.5, 2.0, 3.0));
 
 TEST(GlyphCacheTest, PrefersAJapaneseGothicFace) {
-  const QString family = GlyphCache::ChooseFamily();
+  const QString family = FontGlyphRasterizer::ChooseFamily();
   EXPECT_FALSE(family.isEmpty());
-  EXPECT_EQ(GlyphCache(1.0).Font().family(), family);
+  const FontGlyphRasterizer glyphs(1.0);
+  EXPECT_EQ(glyphs.Font().family(), family);
   // The face chosen is the one that matching settles on, not a name substituted by another.
-  EXPECT_EQ(QFontInfo(GlyphCache(1.0).Font()).family().compare(family, Qt::CaseInsensitive), 0)
-      << QFontInfo(GlyphCache(1.0).Font()).family().toStdString();
+  EXPECT_EQ(QFontInfo(glyphs.Font()).family().compare(family, Qt::CaseInsensitive), 0)
+      << QFontInfo(glyphs.Font()).family().toStdString();
 }
 
 TEST(GlyphCacheTest, ABlankHasNoInk) {
-  GlyphCache glyphs;
+  FontGlyphs glyphs;
   for (TextColor color : {TextColor::White, TextColor::Black}) {
     const Glyph& blank = glyphs.Get(u' ', color);
     EXPECT_TRUE(blank.Empty());
@@ -89,7 +99,7 @@ TEST(GlyphCacheTest, ABlankHasNoInk) {
 
 // The cell is 8 x 14 pixels and a glyph starts one pixel below its top.
 TEST(GlyphCacheTest, ALatinCapitalFitsItsCell) {
-  GlyphCache glyphs;
+  FontGlyphs glyphs;
   const Glyph& a = glyphs.Get(u'A', TextColor::White);
   ASSERT_FALSE(a.Empty());
   EXPECT_GE(a.left, 0);
@@ -99,22 +109,16 @@ TEST(GlyphCacheTest, ALatinCapitalFitsItsCell) {
 }
 
 TEST(GlyphCacheTest, BothColoursHaveTheSameInk) {
-  GlyphCache glyphs;
+  FontGlyphs glyphs;
   const Glyph& white = glyphs.Get(u'W', TextColor::White);
   const Glyph& black = glyphs.Get(u'W', TextColor::Black);
   ASSERT_FALSE(white.Empty());
-  ASSERT_EQ(white.pixels.size(), black.pixels.size());
+  ASSERT_EQ(white.coverage.size(), black.coverage.size());
   EXPECT_EQ(white.left, black.left);
   EXPECT_EQ(white.top, black.top);
-  for (std::size_t i = 0; i < white.pixels.size(); ++i) {
-    const std::uint32_t w = white.pixels[i];
-    const std::uint32_t b = black.pixels[i];
-    const std::uint32_t alpha = w >> 24;
-    ASSERT_EQ(alpha, b >> 24) << i;
-    // Premultiplied: white ink carries its alpha in every channel, black ink in none.
-    EXPECT_EQ(w, alpha * 0x01010101u) << i;
-    EXPECT_EQ(b & 0x00ffffffu, 0u) << i;
-    // The grey pixels the client image takes: the channel's value and the coverage.
+  for (std::size_t i = 0; i < white.coverage.size(); ++i) {
+    const std::uint8_t alpha = white.coverage[i];
+    // Premultiplied grey: white ink is its coverage, black ink none.
     EXPECT_EQ(white.grey[i], alpha) << i;
     EXPECT_EQ(black.grey[i], 0) << i;
     EXPECT_EQ(white.coverage[i], alpha) << i;
@@ -124,7 +128,7 @@ TEST(GlyphCacheTest, BothColoursHaveTheSameInk) {
 
 // Drawing a text looks glyphs up one after another; those already handed out must stay valid.
 TEST(GlyphCacheTest, GlyphsStayWhereTheyAreWhileOthersAreRendered) {
-  GlyphCache glyphs;
+  FontGlyphs glyphs;
   const Glyph* first = &glyphs.Get(u'x', TextColor::White);
   for (char16_t unit = 0x3040; unit < 0x3100; ++unit)
     glyphs.Get(unit, TextColor::White);
@@ -136,12 +140,12 @@ TEST(GlyphCacheTest, GlyphsStayWhereTheyAreWhileOthersAreRendered) {
 
 TEST(GlyphCacheTest, TheFontIsLoadedOnlyForAGlyphWithInk) {
   // Blanks are drawn without the font, which is what keeps it out of the start-up.
-  GlyphCache glyphs(1.0);
-  EXPECT_FALSE(glyphs.FontLoaded());
-  EXPECT_DOUBLE_EQ(glyphs.DevicePixelSize(), GlyphCache::kPixelSize);
-  EXPECT_FALSE(glyphs.FontLoaded());
+  FontGlyphs glyphs(1.0);
+  EXPECT_FALSE(glyphs.rasterizer.Prepared());
+  EXPECT_DOUBLE_EQ(glyphs.rasterizer.DevicePixelSize(), FontGlyphRasterizer::kPixelSize);
+  EXPECT_FALSE(glyphs.rasterizer.Prepared());
   EXPECT_TRUE(glyphs.Get(u'a', TextColor::White).width > 0);
-  EXPECT_TRUE(glyphs.FontLoaded());
+  EXPECT_TRUE(glyphs.rasterizer.Prepared());
   // The blank needs no font because it has no ink in the font that is chosen.
   EXPECT_TRUE(GlyphCache::IsBlank(u' '));
   EXPECT_TRUE(glyphs.Get(u' ', TextColor::White).Empty());

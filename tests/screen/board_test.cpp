@@ -155,7 +155,7 @@ TEST(BoardTest, PutBlanksIsPutCharOnceABlank) {
     BoardFixture run(5, 3);
     BoardFixture each(5, 3);
     for (BoardFixture* f : {&run, &each}) {
-      f->host.drawingEpoch = 1;
+      f->host.keepsDrawing = true;
       f->SetBoardRows({u"abcde", u"fghij", u"klmn¶"});
       f->drawing.RedrawBoard();
       f->board.SetLocate(c.start);
@@ -181,7 +181,7 @@ TEST(BoardTest, PutBlanksIsPutCharOnceABlank) {
 
 TEST(BoardTest, TheLabelIsWrittenOnceACellWhenNoRowNeedsDrawing) {
   BoardFixture f(22, 13);
-  f.host.drawingEpoch = 1;
+  f.host.keepsDrawing = true;
   f.drawing.RedrawBoard();
   f.host.calls.clear();
   const int changes = f.debugHost.changes;
@@ -190,9 +190,10 @@ TEST(BoardTest, TheLabelIsWrittenOnceACellWhenNoRowNeedsDrawing) {
   EXPECT_EQ(f.debugHost.changes - changes, 286);
 }
 
-// On a window that keeps its drawing, a redraw draws the cells of changed rows from the first to
-// the last that differ from what the window shows, and every row once its drawing is new.
-TEST(BoardTest, ARedrawDrawsOnlyWhatChanged) {
+// On a window that holds rows at their revisions, a redraw hands over only the rows it does not
+// hold: the rows that changed, and every row once the window's drawing is new. What of a row
+// to draw is the window's to decide.
+TEST(BoardTest, ARedrawHandsOverOnlyWhatChanged) {
   struct Case {
     const char* name;
     Rows rows;  // drawn, then changed by `change`
@@ -200,8 +201,7 @@ TEST(BoardTest, ARedrawDrawsOnlyWhatChanged) {
     std::vector<std::string> drawing;
   };
   const Rows four = {u"row0¶", u"row1¶", u"row2¶", u"row3¶"};
-  const std::vector<std::string> everyRow = {"DrawCells 0,0 x5", "DrawCells 0,1 x5",
-                                             "DrawCells 0,2 x5", "DrawCells 0,3 x5"};
+  const std::vector<std::string> everyRow = {"DrawRow 0", "DrawRow 1", "DrawRow 2", "DrawRow 3"};
   const std::vector<Case> cases = {
       {"nothing changed", four, [](BoardFixture& f) { f.drawing.RedrawBoard(); }, {}},
       {"a cell written the same",
@@ -217,7 +217,7 @@ TEST(BoardTest, ARedrawDrawsOnlyWhatChanged) {
          f.board.SetCell(6, u'x');
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 1,1 x1"}},
+       {"DrawRow 1"}},
       {"a typed character: its cell at once, its row at the next redraw",
        four,
        [](BoardFixture& f) {
@@ -225,78 +225,77 @@ TEST(BoardTest, ARedrawDrawsOnlyWhatChanged) {
          f.drawing.PutChar(u'z');
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 1,2 x1"}},
-      {"a scroll: the moved rows show their cells, the bottom one does not",
+       {"DrawCells 1,2 x1", "DrawRow 2"}},
+      {"a scroll: the moved rows are held, the bottom one is new",
        four,
        [](BoardFixture& f) { f.drawing.ScrollUp(); },
-       {"MoveRowsUp 5x4 by 1", "DrawCells 0,3 x4"}},
+       {"MoveRowsUp 5x4 by 1", "DrawRow 3"}},
       {"a scroll of rows that are all blank",
        {u"    ¶", u"    ¶", u"    ¶", u"    ¶"},
        [](BoardFixture& f) { f.drawing.ScrollUp(); },
-       {"MoveRowsUp 5x4 by 1"}},
+       {"MoveRowsUp 5x4 by 1", "DrawRow 3"}},
       {"typing into the last cell scrolls the typed row up",
        four,
        [](BoardFixture& f) {
          f.board.SetLocate(19);
          f.drawing.PutChar(u'x');
        },
-       {"MoveRowsUp 5x4 by 1", "DrawCells 4,2 x1", "DrawCells 0,3 x4"}},
+       {"MoveRowsUp 5x4 by 1", "DrawRow 2", "DrawRow 3"}},
       {"a blank opened on a line across two rows",
        {u"abcde", u"fg  ¶", u"row1¶", u"row2¶"},
        [](BoardFixture& f) {
          ASSERT_TRUE(f.board.OpenBlankAt(3));
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 3,0 x2", "DrawCells 0,1 x3"}},
+       {"DrawRow 0", "DrawRow 1"}},
       {"a cell closed up on the second row of a line",
        {u"abcde", u"fg  ¶", u"row1¶", u"row2¶"},
        [](BoardFixture& f) {
          ASSERT_TRUE(f.board.CloseUpAt(5));
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 0,1 x2"}},
+       {"DrawRow 1"}},
       {"a cleared board: the rows that were not blank",
        {u"a   ¶", u"    ¶", u"b   ¶", u"    ¶"},
        [](BoardFixture& f) {
          f.drawing.ClearBoard();
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 0,0 x1", "DrawCells 0,2 x1"}},
-      {"a new grid of the same size and cells: the drawing is still right",
+       {"DrawRow 0", "DrawRow 2"}},
+      {"a new grid of the same size and cells: rows of new revisions",
        {u"    ¶", u"    ¶", u"    ¶", u"    ¶"},
        [](BoardFixture& f) {
          f.board.Allocate(5, 4);
          f.drawing.RedrawBoard();
        },
-       {}},
+       everyRow},
       {"a new grid of another size",
        four,
        [](BoardFixture& f) {
          f.board.Allocate(5, 2);
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 0,0 x5", "DrawCells 0,1 x5"}},
+       {"DrawRow 0", "DrawRow 1"}},
       {"the window's drawing changed", four,
        [](BoardFixture& f) {
-         ++*f.host.drawingEpoch;
+         f.host.ForgetHeldRows();
          f.drawing.RedrawBoard();
        },
        everyRow},
       {"the window's drawing changed, then a scroll",
        four,
        [](BoardFixture& f) {
-         ++*f.host.drawingEpoch;
+         f.host.ForgetHeldRows();
          f.drawing.ScrollUp();
        },
-       {"MoveRowsUp 5x4 by 1", "DrawCells 0,0 x5", "DrawCells 0,1 x5", "DrawCells 0,2 x5",
-        "DrawCells 0,3 x5"}},
+       {"MoveRowsUp 5x4 by 1", "DrawRow 0", "DrawRow 1", "DrawRow 2", "DrawRow 3"}},
       {"one row's drawing changed: that row alone",
        four,
        [](BoardFixture& f) {
          f.host.ForgetRow(2);
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 0,2 x5"}},
+       {"DrawRow 2"}},
       {"a row changed under a row whose drawing changed",
        four,
        [](BoardFixture& f) {
@@ -304,7 +303,7 @@ TEST(BoardTest, ARedrawDrawsOnlyWhatChanged) {
          f.board.SetCell(7, u'x');
          f.drawing.RedrawBoard();
        },
-       {"DrawCells 0,0 x5", "DrawCells 2,1 x1"}},
+       {"DrawRow 0", "DrawRow 1"}},
       {"the image cleared", four,
        [](BoardFixture& f) {
          f.host.ClearImage();
@@ -315,7 +314,7 @@ TEST(BoardTest, ARedrawDrawsOnlyWhatChanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BoardFixture f(5, 4);
-    f.host.drawingEpoch = 1;
+    f.host.keepsDrawing = true;
     f.SetBoardRows(c.rows);
     f.drawing.RedrawBoard();
     f.host.calls.clear();
@@ -329,42 +328,33 @@ TEST(BoardTest, ARedrawDrawsOnlyWhatChanged) {
 }
 
 // Drawing a row may spoil cells of rows the window draws later (a glyph's ink beyond its cell):
-// a redraw asks for each row's epoch when it comes to it, and a row whose epoch moved while it
-// was drawn gets the rest of its cells at once and all of them at the next redraw.
-TEST(BoardTest, ARowSpoiltWhileDrawnIsDrawnOn) {
+// a redraw asks whether each row is held when it comes to it, so a row spoilt below is handed
+// in the same redraw, and one spoilt above or itself at the next.
+TEST(BoardTest, ARowSpoiltWhileDrawnIsHandedAgain) {
   struct Case {
     const char* name;
-    int spoilt;  // the row the drawing of cell (1, 1) spoils
+    int spoilt;  // the row the drawing of row 1 spoils
     std::vector<std::string> drawing;
     std::vector<std::string> next;
   };
   const std::vector<Case> cases = {
-      {"its own row: the rest of it now, all of it next time",
-       1,
-       {"DrawCells 1,1 x1", "DrawCells 2,1 x3"},
-       {"DrawCells 0,1 x5"}},
-      {"the row below, reached later in the same redraw",
-       2,
-       {"DrawCells 1,1 x1", "DrawCells 0,2 x5"},
-       {}},
-      {"the row above, already passed: drawn next time",
-       0,
-       {"DrawCells 1,1 x1"},
-       {"DrawCells 0,0 x5"}},
+      {"its own row: again next time", 1, {"DrawRow 1"}, {"DrawRow 1"}},
+      {"the row below, reached later in the same redraw", 2, {"DrawRow 1", "DrawRow 2"}, {}},
+      {"the row above, already passed: handed next time", 0, {"DrawRow 1"}, {"DrawRow 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BoardFixture f(5, 4);
-    f.host.drawingEpoch = 1;
+    f.host.keepsDrawing = true;
     f.SetBoardRows({u"row0¶", u"row1¶", u"row2¶", u"row3¶"});
     f.drawing.RedrawBoard();
     f.host.calls.clear();
     f.board.SetCell(6, u'x');
-    f.host.onDrawCells = [&f, &c](CellPosition first, std::size_t) {
-      if (first == CellPosition{1, 1}) f.host.ForgetRow(c.spoilt);
+    f.host.onDrawRow = [&f, &c](int row) {
+      if (row == 1) f.host.ForgetRow(c.spoilt);
     };
     f.drawing.RedrawBoard();
-    f.host.onDrawCells = nullptr;
+    f.host.onDrawRow = nullptr;
     EXPECT_EQ(f.host.DrawingCalls(), c.drawing);
     f.host.calls.clear();
     f.drawing.RedrawBoard();
@@ -373,7 +363,7 @@ TEST(BoardTest, ARowSpoiltWhileDrawnIsDrawnOn) {
 }
 
 // The same through the keys of a whole calculator, whose Load has drawn every row.
-TEST(BoardTest, EditingKeysRedrawOnlyWhatTheyMoved) {
+TEST(BoardTest, EditingKeysHandOverOnlyTheRowsTheyChanged) {
   struct Case {
     const char* name;
     std::function<void(Calculator&)> before;  // typed, then drawn by a Backspace
@@ -391,30 +381,30 @@ TEST(BoardTest, EditingKeysRedrawOnlyWhatTheyMoved) {
          left(calc, 4);
        },
        [](Calculator& calc) { Type(calc, u"\b"); },
-       {"DrawCells 3,0 x2", "DrawCells 0,1 x3"}},
+       {"DrawRow 0", "DrawRow 1"}},
       {"Backspace on the second row of a line",
        [](Calculator& calc) { Type(calc, u"abcdefghi\b"); },
        [](Calculator& calc) { Type(calc, u"\b"); },
-       {"DrawCells 2,1 x1"}},
+       {"DrawRow 1"}},
       {"Insert on the second row of a line",
        [&left](Calculator& calc) {
          Type(calc, u"abcdefg\b");
          left(calc, 1);
        },
        [](Calculator& calc) { calc.KeyDown(kKeyInsert); },
-       {"DrawCells 0,1 x2"}},
+       {"DrawRow 1"}},
       {"Delete on the first row of a line",
        [&left](Calculator& calc) {
          Type(calc, u"abcdefg\b");
          left(calc, 4);
        },
        [](Calculator& calc) { calc.KeyDown(kKeyDelete); },
-       {"DrawCells 2,0 x3", "DrawCells 0,1 x1"}},
+       {"DrawRow 0", "DrawRow 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScreenFixture f(5, 4);
-    f.host.drawingEpoch = 1;
+    f.host.keepsDrawing = true;
     f.calc.Load();
     c.before(f.calc);
     f.host.calls.clear();
@@ -425,20 +415,20 @@ TEST(BoardTest, EditingKeysRedrawOnlyWhatTheyMoved) {
 
 TEST(BoardTest, ClsAndANewWindowSizeRedrawEveryRow) {
   ScreenFixture f(5, 4);
-  f.host.drawingEpoch = 1;
+  f.host.keepsDrawing = true;
   f.calc.Load();
   // cls clears the image; the next redraw cannot rely on anything drawn before it.
   Type(f.calc, u"cls\r");
   f.host.calls.clear();
   Type(f.calc, u"7\b");
   EXPECT_EQ(f.host.DrawingCalls(),
-            (std::vector<std::string>{"DrawCells 0,0 x1", "DrawCells 0,0 x5", "DrawCells 0,1 x5",
-                                      "DrawCells 0,2 x5", "DrawCells 0,3 x5"}));
+            (std::vector<std::string>{"DrawCells 0,0 x1", "DrawRow 0", "DrawRow 1", "DrawRow 2",
+                                      "DrawRow 3"}));
   f.host.calls.clear();
   f.host.clientHeight = 3 * 14;
   f.calc.Resize();
   EXPECT_EQ(f.host.DrawingCalls(),
-            (std::vector<std::string>{"DrawCells 0,0 x5", "DrawCells 0,1 x5", "DrawCells 0,2 x5"}));
+            (std::vector<std::string>{"DrawRow 0", "DrawRow 1", "DrawRow 2"}));
 }
 
 }  // namespace

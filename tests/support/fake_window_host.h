@@ -42,34 +42,50 @@ class FakeWindowHost : public WindowHost {
     int column = first.column;
     for (const std::int16_t code : codes)
       drawnCells.push_back(DrawnCell{column++, first.row, code});
+    // Its pixels are no longer those of the row it was handed whole.
+    heldRows.erase(first.row);
     if (onDrawCells) onDrawCells(first, codes.size());
   }
   void MoveRowsUp(GridSize grid, int rows) override {
     Log("MoveRowsUp " + std::to_string(grid.columns) + "x" + std::to_string(grid.rows) + " by " +
         std::to_string(rows));
+    // Held rows move up with their pictures; the bottom rows keep theirs.
+    std::map<int, std::uint64_t> moved;
+    for (const auto& [row, revision] : heldRows) {
+      if (row >= grid.rows) continue;
+      if (row >= rows) moved[row - rows] = revision;
+      if (row >= grid.rows - rows) moved[row] = revision;
+    }
+    heldRows = std::move(moved);
   }
   void ClearImage() override {
     Log("ClearImage");
     ++imageClears;
     ForgetKeptDrawing();
   }
-  // Not logged: it is a question, and only hosts that keep their drawing are asked to answer it.
-  std::span<const std::uint64_t> RowDrawingEpochs() const override {
-    if (!drawingEpoch) return {};
-    rowEpochs.assign(kKeptRows, *drawingEpoch);
-    for (const auto& [row, times] : rowForgets) {
-      if (static_cast<std::size_t>(row) < kKeptRows)
-        rowEpochs[static_cast<std::size_t>(row)] += times;
+  // Not logged: it is a question.
+  bool HoldsRow(int row, std::uint64_t revision) const override {
+    const auto held = heldRows.find(row);
+    return held != heldRows.end() && held->second == revision;
+  }
+  // Logged as "DrawRow ROW" while the fake keeps its drawing, and then held at its revision;
+  // otherwise drawn as DrawCells of the whole row, as a host without a record does.
+  void DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) override {
+    if (!keepsDrawing) {
+      CellCanvas::DrawRow(row, revision, codes);
+      return;
     }
-    return rowEpochs;
+    Log("DrawRow " + std::to_string(row));
+    int column = 0;
+    for (const std::int16_t code : codes)
+      drawnCells.push_back(DrawnCell{column++, row, code});
+    heldRows[row] = revision;
+    if (onDrawRow) onDrawRow(row);
   }
-  // One row's drawing is no longer what was drawn, as a glyph's ink over it makes it; at once
-  // in the epochs handed out.
-  void ForgetRow(int row) {
-    ++rowForgets[row];
-    if (static_cast<std::size_t>(row) < rowEpochs.size())
-      ++rowEpochs[static_cast<std::size_t>(row)];
-  }
+  // One row's drawing is no longer what was drawn, as a glyph's ink over it makes it.
+  void ForgetRow(int row) { heldRows.erase(row); }
+  // No row is as it was drawn, as after a change of scale.
+  void ForgetHeldRows() { heldRows.clear(); }
 
   // WindowOverlays
   void SetBorderLines(const BorderLines& lines) override {
@@ -187,7 +203,10 @@ class FakeWindowHost : public WindowHost {
   std::vector<std::string> DrawingCalls() const {
     std::vector<std::string> drawing;
     for (const std::string& call : calls) {
-      if (call.starts_with("DrawCells") || call.starts_with("MoveRowsUp")) drawing.push_back(call);
+      if (call.starts_with("DrawCells") || call.starts_with("DrawRow") ||
+          call.starts_with("MoveRowsUp")) {
+        drawing.push_back(call);
+      }
     }
     return drawing;
   }
@@ -203,13 +222,14 @@ class FakeWindowHost : public WindowHost {
   WindowState state = WindowState::Normal;
   CellGeometry cellGeometry;
   std::vector<DrawnCell> drawnCells;
-  // Set, the fake keeps its drawing until the value changes, for every row, or one row's count
-  // in `rowForgets` does; unset, it keeps nothing.
-  std::optional<std::uint64_t> drawingEpoch;
-  std::map<int, std::uint64_t> rowForgets;  // rows below kKeptRows
-  static constexpr std::size_t kKeptRows = 64;
-  // Called after each DrawCells with its first cell and count, to forget what a drawing spoils.
+  // Set, the fake holds each row handed to it whole at its revision, until that row is drawn
+  // into or forgotten; unset, it holds nothing.
+  bool keepsDrawing = false;
+  std::map<int, std::uint64_t> heldRows;
+  // Called after each DrawCells with its first cell and count, and after each DrawRow with its
+  // row, to forget what a drawing spoils.
   std::function<void(CellPosition, std::size_t)> onDrawCells;
+  std::function<void(int)> onDrawRow;
   int imageClears = 0;
   BorderLines borderLines;
   int cursorWidth = 0;
@@ -230,11 +250,8 @@ class FakeWindowHost : public WindowHost {
 
  private:
   void Log(std::string call) const { calls.push_back(std::move(call)); }
-  mutable std::vector<std::uint64_t> rowEpochs;
   // A cleared image or a new cell geometry leaves no cell as it was drawn.
-  void ForgetKeptDrawing() {
-    if (drawingEpoch) ++*drawingEpoch;
-  }
+  void ForgetKeptDrawing() { heldRows.clear(); }
   void NotifyResize() {
     if (!onResize) return;
     Log("[resize");

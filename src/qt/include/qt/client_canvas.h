@@ -1,13 +1,10 @@
-// The calculator window's client area as Qt draws it: a persistent client image that all cell
-// drawing goes into, and the elements drawn above it (the two border lines, the inverted
-// selection and the inverting cursor block). The window and the headless host share it, so a
-// picture of either is the same.
+// Shows the drawing layer's client image through Qt: the image wrapped without a copy and
+// painted, and the elements drawn above it (the two border lines, the inverted selection and
+// the inverting cursor block). The window and the headless host share it, so a picture of
+// either is the same.
 //
-// Coordinates are client pixels; the image is in device pixels, a client pixel being
-// `devicePixelRatio` of them, whole or not. Client x maps to device round(x * ratio), so cells
-// tile the device pixels without gaps or overlaps, though two cells may differ by one pixel.
-// The image holds only the cells that fit the client: what lies right of and below them, the
-// margin the border lines mark off, is never drawn into and always shows black.
+// Coordinates are client pixels; the image is in device pixels, `devicePixelRatio` of them a
+// client pixel, as ClientImage lays them out.
 #pragma once
 
 #include <QColor>
@@ -23,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "qt/glyph_cache.h"
+#include "drawing/client_image.h"
+#include "qt/font_glyph_rasterizer.h"
 #include "screen/window_host.h"
 
 class QPainter;
@@ -41,9 +39,7 @@ class ClientCanvas {
   ClientCanvas(const ClientCanvas&) = delete;
   ClientCanvas& operator=(const ClientCanvas&) = delete;
 
-  // Sets the client size in pixels. The image then covers the cells that fit it, counted as the
-  // calculator counts its grid (the whole client until the cell geometry is known). What was
-  // drawn stays where it is inside it; new area is black, and what falls outside is dropped.
+  // As ClientImage does.
   void Resize(int width, int height);
   // Loads the font for the glyphs now rather than at the first one drawn.
   void PrepareGlyphs() const;
@@ -54,20 +50,13 @@ class ClientCanvas {
   // A client rectangle in device pixels.
   QRect DeviceRect(const QRect& rect) const;
 
-  // --- Drawing cells into the image, as CellCanvas describes. ---
-  // Sizes the image to the cells as Resize does.
+  // --- Drawing cells into the image, as ClientImage does. ---
   void SetCellGeometry(const CellGeometry& geometry);
-  // Each cell is FillBox over the cell and then its glyph, white, at the text offset. A cell
-  // whose pixels are still the drawing of the same code is left as it is: drawing it again
-  // would change no pixel, and it reports no change.
   void DrawCells(CellPosition first, std::span<const std::int16_t> codes);
-  // Draws every cell DrawCells is given, unchanged or not: the reference the skipping is
-  // compared with.
+  bool HoldsRow(int row, std::uint64_t revision) const;
+  void DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes);
   void SetDrawEveryCell(bool every);
   void MoveRowsUp(GridSize grid, int rows);
-  // As CellCanvas describes: a row's moves on whatever made the pixels of one of its cells
-  // unknown. None while every cell is drawn.
-  std::span<const std::uint64_t> RowDrawingEpochs() const;
 
   // --- Drawing into the image, in client pixels. Boxes always come out black. ---
   void FillBox(int left, int top, int width, int height);
@@ -97,9 +86,11 @@ class ClientCanvas {
   // pixels it shows the same way. The last `shift` pixels of it keep what they showed.
   void SetMoveListener(std::function<void(const QRect& area, int shift)> listener);
 
-  // The image alone, without the elements above it: the cells from the top-left, in device
-  // pixels, one grey byte each.
-  const QImage& Image() const;
+  // A copy of the image alone, without the elements above it: the cells from the top-left, in
+  // device pixels, one grey byte each.
+  QImage Image() const;
+  // The drawing layer's image, for code that reads it without Qt.
+  const ClientImage& Cells() const;
   // Paints the client rectangle `clip` as the window shows it: the image where it is, black
   // elsewhere, and the elements above. The painter's device pixels are taken to be the
   // canvas's, and are painted one for one.

@@ -73,8 +73,11 @@ class HeadlessWindowHost : public WindowHost {
   }
   void MoveRowsUp(GridSize grid, int rows) override { canvas_.MoveRowsUp(grid, rows); }
   void ClearImage() override { canvas_.FillClient(); }
-  std::span<const std::uint64_t> RowDrawingEpochs() const override {
-    return canvas_.RowDrawingEpochs();
+  bool HoldsRow(int row, std::uint64_t revision) const override {
+    return canvas_.HoldsRow(row, revision);
+  }
+  void DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) override {
+    canvas_.DrawRow(row, revision, codes);
   }
   void SetBorderLines(const BorderLines& lines) override { canvas_.SetBorderLines(lines); }
   void SetCursorBlockSize(int width, int height) override;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "debugwin/watch.h"
 #include "screen/board_grid.h"
@@ -33,10 +32,10 @@ class modBoard {
 
   // Draws one cell, then shows the cursor index in the debug window's label.
   void DrawCell(int index);
-  // Brings the window's picture to the board's cells, a row at a time: every row, or only the
-  // rows that changed since the last redraw or whose drawing the window no longer holds (see
-  // CellCanvas::RowDrawingEpochs). The label is written once for each cell, drawn or not, as
-  // DrawCell does.
+  // Brings the window's picture to the board's cells, a row at a time: each row the window
+  // does not hold at the row's revision is handed to it whole, and the window draws what of
+  // it it does not show (see CellCanvas::HoldsRow). The board keeps no copy of what the window
+  // shows. The label is written once for each cell, drawn or not, as DrawCell does.
   void RedrawBoard();
 
  private:
@@ -45,20 +44,6 @@ class modBoard {
   watch& debug_;
   modCursor& cursor_;
   void DrawRun(int index, int count);
-  void DrawRow(int row, std::size_t at, bool kept, std::span<const std::uint64_t> epochs);
-
-  // What the window shows, row by row in rings from `drawnTop_` that turn at a scroll: each
-  // row's revision when it was drawn, the window's epoch of the row's drawing it holds for (0
-  // for none), and its codes then. Cells drawn between redraws update the codes but not the
-  // row's revision, so the next redraw still compares that row.
-  std::size_t Ring(std::size_t row) const {
-    const std::size_t at = drawnTop_ + row;
-    return at < drawnCodes_.size() ? at : at - drawnCodes_.size();
-  }
-  std::vector<std::uint64_t> drawnRevisions_;
-  std::vector<std::uint64_t> drawnEpochs_;
-  std::vector<std::vector<std::int16_t>> drawnCodes_;
-  std::size_t drawnTop_ = 0;
 };
 
 }  // namespace kalvoro

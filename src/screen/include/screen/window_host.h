@@ -57,9 +57,9 @@ struct GridSize {
 // size: cells beyond its image are simply not kept.
 //
 // The selection drawn over cells belongs with the overlays below, as the cursor block does.
-// Any run or cell may be drawn alone. What a cell shows is the drawing of the code last drawn
-// there by DrawCells, carried along by MoveRowsUp, until the drawing epoch says otherwise; so a
-// caller that remembers what it drew may leave alone the cells it knows are unchanged.
+// Any run or cell may be drawn alone. A host that keeps a record of what its image shows may
+// skip what it already shows: the board hands it whole rows with their revisions, and it alone
+// decides what of them to draw.
 class CellCanvas {
  public:
   virtual ~CellCanvas() = default;
@@ -76,21 +76,24 @@ class CellCanvas {
   // Makes the whole image black, beyond the grid too.
   virtual void ClearImage() = 0;
 
-  // One value for each row the window keeps, from the top, never 0, that changes whenever any
-  // cell of the row may no longer show the drawing of what was last drawn there alone: the
-  // image cleared, resized or given a new cell geometry, any other drawing over one of its
-  // cells (ink of a glyph in another cell included), a cell whose own ink reaches above or left
-  // of it, or a move that did not carry whole rows (rows of uneven height in device pixels, a
-  // grid larger than the image). A glyph whose ink leaves its cell only rightwards or downwards
-  // still counts as its cell's drawing, and the cells its ink reached change their rows'
-  // values: drawn again later in the same order, their boxes wipe that ink, as they do when
-  // every cell is drawn. The values move with their rows in MoveRowsUp, and each of the bottom
-  // `rows` rows keeps its own. While a row's value stays the same, each of its cells shows the
-  // drawing of its last code and nothing else. The values read on as cells are drawn; the span
-  // holds until the next call other than DrawCells. Rows beyond it are kept by nothing and are
-  // always drawn, as every row is by a host that keeps no drawing or wants every cell drawn
-  // each time, which returns none, as this one does.
-  virtual std::span<const std::uint64_t> RowDrawingEpochs() const { return {}; }
+  // Whether the image shows row `row` as the board's row of `revision` (never 0), every cell
+  // the drawing of its code and nothing else, so that handing the row over would change
+  // nothing. A revision stands for one row's codes for the program's life. What a host held
+  // ends whenever a cell of the row may no longer show that drawing: the image cleared,
+  // resized or given a new cell geometry, any other drawing over one of its cells (ink of a
+  // glyph in another cell included), a cell whose own ink reaches above or left of it, a cell
+  // drawn by DrawCells, or a move that did not carry whole rows. Held rows move with
+  // MoveRowsUp; each of the bottom `rows` rows keeps its own. Asked as each row comes, since
+  // drawing the rows above may spoil a row below. A host that keeps no record holds nothing.
+  virtual bool HoldsRow(int /*row*/, std::uint64_t /*revision*/) const { return false; }
+  // Brings row `row` to `codes`, the board's row of `revision`, all its columns. A host with a
+  // record draws only the cells it does not show already, and the cells after them that their
+  // ink spoilt; a glyph whose ink leaves its cell only rightwards or downwards still counts as
+  // its cell's drawing, as drawing the cells after it in order wipes that ink, as it does when
+  // every cell is drawn. A host without one simply draws the row.
+  virtual void DrawRow(int row, std::uint64_t /*revision*/, std::span<const std::int16_t> codes) {
+    DrawCells({0, row}, codes);
+  }
 };
 
 // --- Drawing: the elements above the image, never drawn into it. ---

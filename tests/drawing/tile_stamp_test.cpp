@@ -1,6 +1,6 @@
 // The tile runs and the choice of the cells a run takes, on the widest instructions the
 // processor has and on the portable ones, against the plain rule written out cell by cell.
-#include "qt/tile_stamp.h"
+#include "drawing/tile_stamp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qt/glyph_cache.h"
+#include "qt/font_glyph_rasterizer.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -10,7 +10,7 @@
 
 namespace kalvoro {
 
-QString GlyphCache::ChooseFamily() {
+QString FontGlyphRasterizer::ChooseFamily() {
   // The window's own face first, by either of its names, then Japanese gothic faces with
   // half-width Latin. VL Gothic comes before IPAGothic, whose "e", "M", "W" and "&" come out
   // malformed at this size without antialiasing.
@@ -44,9 +44,10 @@ const QPaintDevice* MetricsDevice() {
 
 }  // namespace
 
-GlyphCache::GlyphCache(double scale) : scale_(scale >= 1.0 ? std::min(scale, 3.0) : 1.0) {}
+FontGlyphRasterizer::FontGlyphRasterizer(double scale)
+    : scale_(scale >= 1.0 ? std::min(scale, 3.0) : 1.0) {}
 
-const GlyphCache::Loaded& GlyphCache::LoadedFont() const {
+const FontGlyphRasterizer::Loaded& FontGlyphRasterizer::LoadedFont() const {
   if (loaded_) return *loaded_;
   QFont font(ChooseFamily());
   font.setPointSizeF(DevicePixelSize());
@@ -61,30 +62,12 @@ const GlyphCache::Loaded& GlyphCache::LoadedFont() const {
   return loaded_.emplace(Loaded{font, ascent});
 }
 
-GlyphCache::~GlyphCache() = default;
-
-const std::uint8_t* Glyph::MakeTile(int boxWidth, int boxHeight, int x, int y) const {
-  Tile& t = tile_;
-  t = Tile{boxWidth, boxHeight, x, y, {}};
-  t.pixels.assign(static_cast<std::size_t>(boxWidth) * boxHeight, 0);
-  // The same pixels a black box and then the glyph drawn into it give; ink outside the box is
-  // left out.
-  for (int row = std::max(0, -y); row < std::min(height, boxHeight - y); ++row) {
-    for (int column = std::max(0, -x); column < std::min(width, boxWidth - x); ++column) {
-      std::uint8_t& pixel = t.pixels[static_cast<std::size_t>(y + row) * boxWidth + x + column];
-      const auto i = static_cast<std::size_t>(row) * stride + column;
-      pixel = BlendGreyOver(pixel, grey[i], coverage[i]);
-    }
-  }
-  return t.pixels.data();
-}
-
-const Glyph& GlyphCache::Render(char16_t unit, TextColor color) {
-  auto glyph = std::make_unique<Glyph>();
+Glyph FontGlyphRasterizer::Rasterize(char16_t unit, TextColor color) {
+  Glyph glyph;
   const QString text(QChar(static_cast<ushort>(unit)));
   const Loaded& loaded = LoadedFont();
   const QFontMetricsF metrics(loaded.font, MetricsDevice());
-  glyph->advance = static_cast<int>(std::lround(metrics.horizontalAdvance(text) * 64));
+  glyph.advance = static_cast<int>(std::lround(metrics.horizontalAdvance(text) * 64));
 
   // Rendered on a transparent scratch image with room for overhangs on every side, then cut to
   // the box of pixels that carry ink.
@@ -114,36 +97,18 @@ const Glyph& GlyphCache::Render(char16_t unit, TextColor color) {
     }
   }
   if (x1 >= 0) {
-    glyph->left = x0 - pad;
-    glyph->top = y0 - pad;
-    glyph->width = x1 - x0 + 1;
-    glyph->height = y1 - y0 + 1;
-    glyph->stride = (glyph->width + 3) / 4 * 4;
-    const auto size = static_cast<std::size_t>(glyph->stride) * glyph->height;
-    glyph->pixels.assign(size, 0);
-    glyph->grey.assign(size, 0);
-    glyph->coverage.assign(size, 0);
-    for (int y = 0; y < glyph->height; ++y) {
+    glyph.SetInkBox(x0 - pad, y0 - pad, x1 - x0 + 1, y1 - y0 + 1);
+    for (int y = 0; y < glyph.height; ++y) {
       const auto* row = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(y0 + y));
-      for (int x = 0; x < glyph->width; ++x) {
+      for (int x = 0; x < glyph.width; ++x) {
         const std::uint32_t pixel = row[x0 + x];
-        const std::uint32_t alpha = pixel >> 24;
-        const auto i = static_cast<std::size_t>(y) * glyph->stride + x;
-        glyph->pixels[i] = pixel;
         // Luminance weights that sum to one, so a grey pixel keeps its exact value.
-        glyph->grey[i] = static_cast<std::uint8_t>(qGray(static_cast<QRgb>(pixel)));
-        glyph->coverage[i] = static_cast<std::uint8_t>(alpha);
-        glyph->solid = glyph->solid && (alpha == 0 || alpha == 255);
+        glyph.SetPixel(x, y, static_cast<std::uint8_t>(qGray(static_cast<QRgb>(pixel))),
+                       static_cast<std::uint8_t>(pixel >> 24));
       }
     }
   }
-
-  std::unique_ptr<Page>& page = pages_[ColorIndex(color)][unit >> 8];
-  if (!page) page = std::make_unique<Page>();
-  std::unique_ptr<Glyph>& slot = (*page)[unit & 0xff];
-  slot = std::move(glyph);
-  if (unit < kDirect) direct_[ColorIndex(color)][unit] = slot.get();
-  return *slot;
+  return glyph;
 }
 
 }  // namespace kalvoro

@@ -1,4 +1,4 @@
-#include "qt/tile_stamp.h"
+#include "drawing/tile_stamp.h"
 
 #include <cstring>
 

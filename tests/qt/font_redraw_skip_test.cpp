@@ -1,7 +1,7 @@
-// The canvas skips cells whose pixels already show their code, and the board skips rows that
-// did not change while the canvas keeps its drawing. Random key streams through a real
-// calculator must leave exactly the pixels of a canvas that is given every row and draws every
-// cell; a second calculator on a plain headless window, fed the same keys, checks the rows.
+// The skipping of cells and rows with the glyphs of the real font, which users see, and the
+// pictures with the elements above the image. Random key streams through a real calculator
+// must leave exactly the pixels of a canvas that is handed every row and draws every cell; a
+// second calculator on a plain headless window, fed the same keys, checks the rows.
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -53,9 +53,14 @@ class TwinHost : public HeadlessWindowHost {
     HeadlessWindowHost::ClearImage();
     every.FillClient();
   }
-  // The reference is given every row at every redraw, so the skipping canvas is too.
-  std::span<const std::uint64_t> RowDrawingEpochs() const override {
-    return every.RowDrawingEpochs();
+  // The reference holds nothing, so every row is handed to both at every redraw: the skipping
+  // canvas decides alone what of it to draw.
+  bool HoldsRow(int row, std::uint64_t revision) const override {
+    return every.HoldsRow(row, revision);
+  }
+  void DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) override {
+    HeadlessWindowHost::DrawRow(row, revision, codes);
+    every.DrawRow(row, revision, codes);
   }
   void SetBorderLines(const BorderLines& lines) override {
     HeadlessWindowHost::SetBorderLines(lines);
