@@ -24,6 +24,7 @@
 #include "frontend/frame_placement.h"
 #include "frontend/selection_keys.h"
 #include "frontend/twips.h"
+#include "qt/accessible_screen.h"
 #include "qt/app_icon.h"
 #include "qt/key_translation.h"
 #include "qt/x11_size_hints.h"

@@ -13,6 +13,7 @@
 
 #include "interpreter/calculator.h"
 #include "qt/qt_calc_window.h"
+#include "qt/screen_announcer.h"
 #include "screen/board_grid.h"
 
 namespace kalvoro {

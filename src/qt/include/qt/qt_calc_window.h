@@ -21,7 +21,6 @@ class QMenu;
 #include <string>
 
 #include "interpreter/calculator.h"
-#include "qt/accessible_screen.h"
 #include "qt/client_canvas.h"
 #include "qt/clipboard_bridge.h"
 #include "qt/close_question.h"
@@ -32,6 +31,7 @@ class QMenu;
 #include "qt/qt_debug_window.h"
 #include "qt/repaint_queue.h"
 #include "qt/save_failure_notice.h"
+#include "qt/screen_announcer.h"
 #include "qt/settings_save_timer.h"
 #include "screen/selection.h"
 #include "screen/window_host.h"
