@@ -176,13 +176,10 @@ SettingsWriteResult modState::SaveSettings(const WindowGeometry& geometry, Setti
     leftOut_ = merged->leftOut;
     return SettingsBytes(geometry, merged->contents);
   };
-  std::vector<std::u16string> leftOutBefore = std::move(leftOut_);
   leftOut_ = ours.leftOut;
   SettingsWriteResult result = store.WriteMerging(SettingsBytes(geometry, ours.contents), merge);
-  if (!result.written) {
-    leftOut_ = std::move(leftOutBefore);
-    return result;
-  }
+  // A failed save keeps what it would have left out: the title shows both.
+  if (!result.written) return result;
   const MergedSettings& written = result.merged && merged ? *merged : ours;
   leftOut_ = written.leftOut;
   syncedRadix_ = radixMode;

@@ -72,8 +72,8 @@ class modState : public VariableReader {
 
   // Why a settings file a load found was damaged, from the first such load; empty while none was.
   const std::string& SettingsFileDamage() const { return fileDamage_; }
-  // The variables the last save found no room for in the file, which another program had
-  // filled; they are still in this table, and every save tries them again.
+  // The variables the last save, written or not, found no room for in the file, which another
+  // program had filled; they are still in this table, and every save tries them again.
   const std::vector<std::u16string>& VariablesLeftOut() const { return leftOut_; }
 
   // Counts every change to what the settings file holds, so a caller can tell one happened.
