@@ -230,7 +230,7 @@ TEST_F(QtCalcWindowSelectionTest, TheMenuKeysOpenTheMenuAndTypeNothing) {
   for (const auto& [key, modifiers] :
        {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
     Key(key, QString(), modifiers);
-    QMenu* menu = window.findChild<QMenu*>(QStringLiteral("ContextMenu"));
+    auto* menu = window.findChild<QMenu*>(QStringLiteral("ContextMenu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     menu->close();

@@ -717,10 +717,10 @@ TEST_F(QtCalcWindowTest, OuterGeometryInTwipsRoundTrips) {
       window.SetLeftTwips(g.left);
       window.SetTopTwips(g.top);
       Settle();
-      EXPECT_NEAR(window.OuterWidthTwips(), g.width, kTwipsPerPixel / 2);
-      EXPECT_NEAR(window.OuterHeightTwips(), g.height, kTwipsPerPixel / 2);
-      EXPECT_NEAR(window.LeftTwips(), g.left, kTwipsPerPixel / 2);
-      EXPECT_NEAR(window.TopTwips(), g.top, kTwipsPerPixel / 2);
+      EXPECT_NEAR(window.OuterWidthTwips(), g.width, kTwipsPerPixel / 2.0);
+      EXPECT_NEAR(window.OuterHeightTwips(), g.height, kTwipsPerPixel / 2.0);
+      EXPECT_NEAR(window.LeftTwips(), g.left, kTwipsPerPixel / 2.0);
+      EXPECT_NEAR(window.TopTwips(), g.top, kTwipsPerPixel / 2.0);
       EXPECT_EQ(window.Canvas().Width(), window.ClientWidth());
       EXPECT_EQ(window.Canvas().Height(), window.ClientHeight());
     }
