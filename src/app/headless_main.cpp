@@ -4,24 +4,35 @@
 // drawn at the device pixel ratio RATIO, from 1 to 3; without it at the one Qt gives the screen,
 // so QT_SCALE_FACTOR and QT_SCREEN_SCALE_FACTORS act as they do on the window. With a screen, a
 // stored place is brought within its available area (the whole screen unless given) as the
-// window brings it within its own. Exit status 2 is a script error or a command line the runner
-// does not take, 3 output or a settings file that could not be written.
+// window brings it within its own. SIGTERM, SIGINT and SIGHUP save the settings as a close does
+// and end the runner. Exit status 2 is a script error, a script that cannot be read or a command
+// line the runner does not take, 3 output or a settings file that could not be written.
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QtGlobal>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <csignal>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/headless_script.h"
 #include "app/version.h"
 #include "qt/file_settings_store.h"
+#include "qt/termination_signals.h"
 
 namespace {
 
@@ -52,8 +63,11 @@ constexpr std::string_view kHelp =
     "  -h, --help       show this help and exit\n"
     "  -v, --version    show the version and exit\n"
     "\n"
-    "Exit status: 0 when the script ran to its end, 2 after a script error or a bad command\n"
-    "line, 3 when the output or the settings file could not be written.\n";
+    "SIGTERM, SIGINT and SIGHUP end it between two lines, saving the settings as a close does.\n"
+    "\n"
+    "Exit status: 0 when the script ran to its end or a signal's save succeeded, 2 after a\n"
+    "script error, a script that cannot be read or a bad command line, 3 when the output or the\n"
+    "settings file could not be written.\n";
 
 struct RunnerOptions {
   const char* settingsPath = nullptr;
@@ -110,9 +124,7 @@ std::optional<kalvoro::PixelRect> ParseScreen(std::string_view text) {
 // `before`, the argument in quotes, then `after`.
 std::string AboutArgument(std::string_view before, std::string_view argument,
                           std::string_view after) {
-  std::string message(before);
-  message.append(1, '\'').append(argument).append(1, '\'').append(after);
-  return message;
+  return std::string(before).append(kalvoro::QuoteInput(argument)).append(after);
 }
 
 // Why the command line is refused, or nothing. Every argument is checked before --help or
@@ -163,9 +175,121 @@ int Answer(std::string_view text) {
   return kalvoro::HeadlessScript::kExitWriteFailed;
 }
 
+// A process started with 0, 1 or 2 closed would give that number to the next file it opens (the
+// script, the settings file's temporary) and write its output or errors into it. Each closed one
+// gets /dev/null open the wrong way, so that reading the script or writing the output fails as
+// it would have on the closed one, and is reported.
+void FillClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number: this one, as those below it are open.
+    const int opened = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+    if (opened > fd) close(opened);
+  }
+}
+
+// Why `fd` cannot give a script, found before anything runs: a folder, or a descriptor open for
+// writing only.
+std::optional<int> ScriptReadError(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags == -1) return errno;
+  if ((flags & O_ACCMODE) == O_WRONLY) return EBADF;
+  return std::nullopt;
+}
+
+int RefuseScript(std::string_view source, int error) {
+  std::cout.flush();
+  std::cerr << "kalvoro-headless: cannot read " << source << ": " << std::strerror(error) << '\n';
+  return kalvoro::HeadlessScript::kExitScriptError;
+}
+
+// Feeds the script to the runner from the event loop, which also takes the termination signals:
+// a piece is read when the descriptor has one, and its lines run for a short slice of time at
+// most before the loop gets a turn, so that a signal waits for one line, not for the whole
+// script.
+class ScriptFeed {
+ public:
+  ScriptFeed(int fd, std::string source, kalvoro::HeadlessScript& script)
+      : fd_(fd), source_(std::move(source)), script_(script), notifier_(fd, QSocketNotifier::Read) {
+    QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { ReadPiece(); });
+  }
+
+  // No line runs after this.
+  void Stop() {
+    stopped_ = true;
+    notifier_.setEnabled(false);
+  }
+
+ private:
+  static constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
+  static constexpr std::chrono::milliseconds kSlice{20};
+
+  void ReadPiece() {
+    notifier_.setEnabled(false);
+    std::array<char, kPieceBytes> piece{};
+    const ssize_t got = read(fd_, piece.data(), piece.size());
+    if (got < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+        notifier_.setEnabled(true);
+        return;
+      }
+      return End(RefuseScript(source_, errno));
+    }
+    if (got == 0) atEnd_ = true;
+    pending_.append(piece.data(), static_cast<std::size_t>(got));
+    RunLines();
+  }
+
+  void RunLines() {
+    const auto until = std::chrono::steady_clock::now() + kSlice;
+    for (;;) {
+      if (stopped_) return;
+      const std::size_t lineEnd = pending_.find('\n', start_);
+      if (lineEnd == std::string::npos) break;
+      const std::string_view line(pending_.data() + start_, lineEnd - start_);
+      start_ = lineEnd + 1;
+      if (const std::optional<int> status = script_.RunLine(line)) return End(*status);
+      if (std::chrono::steady_clock::now() >= until) {
+        QTimer::singleShot(0, &notifier_, [this] { RunLines(); });
+        return;
+      }
+    }
+    pending_.erase(0, start_);
+    start_ = 0;
+    if (!atEnd_) {
+      notifier_.setEnabled(true);
+      return;
+    }
+    // A last line without its line end is a line.
+    if (!pending_.empty()) {
+      const std::string last = std::exchange(pending_, {});
+      if (const std::optional<int> status = script_.RunLine(last)) return End(*status);
+    }
+    End(script_.Finish());
+  }
+
+  void End(int status) {
+    Stop();
+    QCoreApplication::exit(status);
+  }
+
+  int fd_;
+  std::string source_;
+  kalvoro::HeadlessScript& script_;
+  QSocketNotifier notifier_;
+  std::string pending_;
+  std::size_t start_ = 0;  // where the next line starts in pending_
+  bool atEnd_ = false;
+  bool stopped_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  FillClosedStandardDescriptors();
 #ifdef SIGPIPE
   // A reader that went away is an output error for the runner to report, not a silent end.
   std::signal(SIGPIPE, SIG_IGN);
@@ -180,6 +304,17 @@ int main(int argc, char** argv) {
   if (options.version) {
     return Answer(std::string("kalvoro-headless ").append(kalvoro::kVersion).append(1, '\n'));
   }
+  // Before the settings are read: a script that cannot be read runs nothing.
+  const std::string source = options.scriptPath
+                                 ? "script " + kalvoro::QuoteInput(options.scriptPath)
+                                 : std::string("standard input");
+  const int scriptFd =
+      options.scriptPath ? open(options.scriptPath, O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+  if (scriptFd < 0) return RefuseScript(source, errno);
+  if (const std::optional<int> error = ScriptReadError(scriptFd)) {
+    return RefuseScript(source, *error);
+  }
+
   // The same drawing as the window, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietMessages);
@@ -199,12 +334,12 @@ int main(int argc, char** argv) {
                                  options.availableArea);
   const std::string notice = script.SettingsLoad().FirstRunNotice();
   if (!notice.empty()) std::cerr << "kalvoro-headless: " << notice << '\n';
-  if (options.scriptPath == nullptr) return script.Run(std::cin);
 
-  std::ifstream file(options.scriptPath, std::ios::binary);
-  if (!file) {
-    std::cerr << "kalvoro-headless: cannot open script '" << options.scriptPath << "'\n";
-    return kalvoro::HeadlessScript::kExitScriptError;
-  }
-  return script.Run(file);
+  ScriptFeed feed(scriptFd, source, script);
+  // As the window: the settings are saved on the way out.
+  const kalvoro::TerminationSignals termination([&feed, &script] {
+    feed.Stop();
+    QCoreApplication::exit(script.Terminate());
+  });
+  return QGuiApplication::exec();
 }

@@ -32,11 +32,13 @@ void WriteKindAndText(std::ostream& out, const Value& value) {
       << "\",\"text\":" << JsonString(DisplayText(value));
 }
 
-std::string Quoted(std::string_view word) {
-  std::string quoted(1, '\'');
-  quoted.append(word);
-  quoted.push_back('\'');
-  return quoted;
+// The length of the UTF-8 sequence at the start of `bytes` when it is a well-formed one, else 1.
+std::size_t CharacterLength(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes.front());
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length == 1 || length > bytes.size()) return 1;
+  const std::optional<std::u16string> decoded = DecodeUtf8(bytes.substr(0, length));
+  return decoded ? length : 1;
 }
 
 bool IsBlank(std::string_view line) {
@@ -138,6 +140,19 @@ void MouseGesture(Calculator& calc, GridCell from, std::optional<GridCell> to, l
 
 }  // namespace
 
+std::string QuoteInput(std::string_view input) {
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < input.size() && characters < kMaxQuotedCharacters;
+       ++characters) {
+    end += CharacterLength(input.substr(end));
+  }
+  std::string quoted(1, '\'');
+  quoted.append(input.substr(0, end));
+  if (end < input.size()) quoted.append("…");
+  quoted.push_back('\'');
+  return quoted;
+}
+
 struct HeadlessScript::Line {
   long number;
   std::string_view command;
@@ -162,20 +177,44 @@ HeadlessScript::HeadlessScript(std::ostream& out, std::ostream& err, SettingsSto
 
 int HeadlessScript::Run(std::istream& script) {
   std::string line;
-  long lineNumber = 0;
   while (std::getline(script, line)) {
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!RunLine(line, lineNumber)) return kExitScriptError;
-    if (failedSave_) {
-      Report(lineNumber, "the settings file could not be written: " + *failedSave_);
-      return kExitWriteFailed;
-    }
-    if (!out_) return OutputFailed(lineNumber);
+    if (const std::optional<int> status = RunLine(line)) return *status;
   }
+  return Finish();
+}
+
+std::optional<int> HeadlessScript::RunLine(std::string_view text) {
+  ++lineNumber_;
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (!RunOneLine(text, lineNumber_)) return kExitScriptError;
+  if (failedSave_) {
+    Report(lineNumber_, "the settings file could not be written: " + *failedSave_);
+    return kExitWriteFailed;
+  }
+  // Out at every line, so that a failed write names the line whose output it was.
   out_.flush();
-  if (!out_) return OutputFailed(lineNumber);
+  if (!out_) return OutputFailed(lineNumber_);
+  return std::nullopt;
+}
+
+int HeadlessScript::Finish() {
+  out_.flush();
+  if (!out_) return OutputFailed(lineNumber_);
   return kExitOk;
+}
+
+int HeadlessScript::Terminate() {
+  out_.flush();
+  const bool outputLost = !out_;
+  if (outputLost) Report(lineNumber_, "the output could not be written");
+  failedSave_.reset();
+  if (!calc_.Ended()) (void)calc_.Unload();  // its save's result arrives in failedSave_
+  if (failedSave_) {
+    err_ << "kalvoro-headless: ended by a signal after line " << lineNumber_
+         << ": the settings file could not be written: " << *failedSave_ << '\n';
+    return kExitWriteFailed;
+  }
+  return outputLost ? kExitWriteFailed : kExitOk;
 }
 
 void HeadlessScript::Report(long lineNumber, std::string_view message) {
@@ -207,7 +246,7 @@ void HeadlessScript::SettingsWritten(const SettingsWriteResult& result) {
   saveFailure_.Noted(result);
 }
 
-bool HeadlessScript::RunLine(std::string_view text, long lineNumber) {
+bool HeadlessScript::RunOneLine(std::string_view text, long lineNumber) {
   if (IsBlank(text) || text.front() == '#') return true;
   const std::size_t space = text.find(' ');
   Line line{lineNumber, text.substr(0, space), space != std::string_view::npos, {}, {}};
@@ -226,7 +265,7 @@ bool HeadlessScript::RunCommand(const Line& line) {
   // Key and window commands do nothing once the program has ended; output commands still answer.
   const bool live = !calc_.Ended();
   auto noArgument = [&] {
-    return !line.hasArgument || Fail(line, Quoted(command) + " takes no argument");
+    return !line.hasArgument || Fail(line, QuoteInput(command) + " takes no argument");
   };
 
   if (command == "type") {
@@ -322,7 +361,7 @@ bool HeadlessScript::RunCommand(const Line& line) {
     const QString path = QString::fromUtf8(line.argumentBytes.data(),
                                            static_cast<qsizetype>(line.argumentBytes.size()));
     if (!host_.Picture().save(path, "PNG")) {
-      return Fail(line, "cannot write " + Quoted(line.argumentBytes));
+      return Fail(line, "cannot write " + QuoteInput(line.argumentBytes));
     }
     return true;
   }
@@ -394,7 +433,7 @@ bool HeadlessScript::RunCommand(const Line& line) {
     if (command == "trace") WriteTrace();
     return true;
   }
-  return Fail(line, "unknown command " + Quoted(command));
+  return Fail(line, "unknown command " + QuoteInput(command));
 }
 
 void HeadlessScript::Type(std::u16string_view text) {

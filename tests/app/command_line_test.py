@@ -31,17 +31,21 @@ SCREEN_REFUSED = "the screen is WxH or WxH:X,Y,W,H, sides from 1 to 65535 pixels
 # What a script that the runner has run prints for it.
 SCRIPT = "eval 6*7\n"
 ANSWER = '"text":"42"'
+# Standard input that is the run's folder.
+FOLDER = object()
 
 
 class Case:
     """One run: the arguments, then what must come out. An expected output is the whole text
     (a str), pieces it must contain (a tuple), or anything (None)."""
 
-    def __init__(self, program, args, status, out, err, stdin="", files=None, full_output=False):
+    def __init__(self, program, args, status, out, err, stdin="", files=None, full_output=False,
+                 closed=()):
         self.program, self.args, self.status = program, args, status
         self.out, self.err, self.stdin = out, err, stdin
         self.files = files or {}  # name -> text, written into the run's folder first
         self.full_output = full_output  # standard output is a full device
+        self.closed = closed  # standard descriptors the program starts without
 
 
 def cases(version):
@@ -106,6 +110,28 @@ def cases(version):
         # A settings file named like a Qt option is the runner's: Qt never sees the arguments.
         Case(RUNNER, ["--settings", "-platform", "calc.script"], 0, (ANSWER,), None,
              files={"calc.script": SCRIPT}),
+        # A script that cannot be read runs nothing.
+        Case(RUNNER, ["."], 2, "", "kalvoro-headless: cannot read script '.': Is a directory\n"),
+        Case(RUNNER, [], 2, "", "kalvoro-headless: cannot read standard input: Is a directory\n",
+             stdin=FOLDER),
+        Case(RUNNER, ["missing.script"], 2, "",
+             "kalvoro-headless: cannot read script 'missing.script': No such file or directory\n"),
+        # A closed descriptor is neither read nor written as if it were open, nor handed to a
+        # file the runner opens: the script or the output is lost, and that is reported.
+        Case(RUNNER, [], 2, "", "kalvoro-headless: cannot read standard input: Bad file "
+             "descriptor\n", closed=(0,)),
+        Case(RUNNER, ["calc.script"], 0, (ANSWER,), "", files={"calc.script": SCRIPT},
+             closed=(0,)),
+        Case(RUNNER, ["--settings", "set.ini", "calc.script"], 3, "",
+             "kalvoro-headless: line 1: the output could not be written\n",
+             files={"calc.script": SCRIPT}, closed=(1,)),
+        Case(RUNNER, ["--settings", "set.ini", "calc.script"], 0, (ANSWER,), "",
+             files={"calc.script": SCRIPT}, closed=(2,)),
+        # Quoted input is cut at 80 characters.
+        Case(RUNNER, ["--" + "x" * 100], 2, "",
+             (f"kalvoro-headless: unknown option '--{'x' * 78}…'\n",)),
+        Case(RUNNER, ["calc.script", "é" * 81], 2, "",
+             (f"one script at most: '{'é' * 80}…' is a second\n",)),
     ]
 
 
@@ -116,8 +142,13 @@ def environment(home):
     return env
 
 
-def no_core_dump():
-    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+def starting(case):
+    """What the child does before the program starts: no core dump, the closed descriptors."""
+    def prepare():
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        for fd in case.closed:
+            os.close(fd)
+    return prepare
 
 
 def mismatch(what, expected, actual):
@@ -137,16 +168,21 @@ def run(program, case):
             with open(os.path.join(folder, name), "w", encoding="utf-8") as file:
                 file.write(text)
         stdout = open("/dev/full", "wb") if case.full_output else subprocess.PIPE
+        if case.stdin is FOLDER:
+            stdin = {"stdin": os.open(folder, os.O_RDONLY | os.O_DIRECTORY)}
+        else:
+            stdin = {"input": case.stdin.encode()}
         try:
-            result = subprocess.run([program] + case.args, input=case.stdin.encode(),
-                                    stdout=stdout, stderr=subprocess.PIPE, cwd=folder,
-                                    env=environment(folder), preexec_fn=no_core_dump,
-                                    timeout=RUN_SECONDS, check=False)
+            result = subprocess.run([program] + case.args, **stdin, stdout=stdout,
+                                    stderr=subprocess.PIPE, cwd=folder, env=environment(folder),
+                                    preexec_fn=starting(case), timeout=RUN_SECONDS, check=False)
         except subprocess.TimeoutExpired:
             return [f"it did not end within {RUN_SECONDS} s"]
         finally:
             if case.full_output:
                 stdout.close()
+            if "stdin" in stdin:
+                os.close(stdin["stdin"])
     out = (result.stdout or b"").decode(errors="replace")
     err = result.stderr.decode(errors="replace")
     faults = []
@@ -191,6 +227,7 @@ def main(argv):
         label = " ".join([case.program] + case.args)
         if case.full_output:
             label += " > /dev/full"
+        label += "".join(f" {fd}>&-" for fd in case.closed)
         for fault in faults:
             print(f"FAIL {label}: {fault}")
         failures += bool(faults)

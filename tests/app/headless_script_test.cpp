@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <array>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -113,6 +114,37 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"eval \xC3\x28\neval 9\n",
                 "kalvoro-headless: line 1: the line is not valid UTF-8\n"},
         BadLine{"EVAL 1\n", "kalvoro-headless: line 1: unknown command 'EVAL'\n"}));
+
+// Long input is quoted to 80 characters and an ellipsis, never cut inside a character.
+TEST(HeadlessScriptTest, QuotedInputStopsAtEightyCharacters) {
+  const std::string a79(79, 'a');
+  const std::string a80(80, 'a');
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "''"},
+      {"frob", "'frob'"},
+      {a80, "'" + a80 + "'"},
+      {a80 + "b", "'" + a80 + "…'"},
+      {a79 + "あい", "'" + a79 + "あ…'"},
+      {a79 + "\xF0\x9F\x98\x80" + "x", "'" + a79 + "\xF0\x9F\x98\x80…'"},
+      // Stray bytes are a character each, a cut sequence too: 81 of them are cut at 80.
+      {std::string(81, '\x80'), "'" + std::string(80, '\x80') + "…'"},
+      {a79 + "\xE3\x81" + "x", "'" + a79 + "\xE3…'"},
+      {std::string(200, '\xE3'), "'" + std::string(80, '\xE3') + "…'"},
+  };
+  for (const auto& [input, quoted] : cases) {
+    EXPECT_EQ(QuoteInput(input), quoted) << input;
+  }
+
+  // Every message that quotes the script does so.
+  const std::string long_name = std::string(100, 'x');
+  EXPECT_EQ(RunScript(long_name + "\n").err,
+            "kalvoro-headless: line 1: unknown command '" + std::string(80, 'x') + "…'\n");
+  EXPECT_EQ(RunScript(long_name + " 1\n").err,
+            "kalvoro-headless: line 1: unknown command '" + std::string(80, 'x') + "…'\n");
+  const std::string folder = "/nonexistent-folder/" + std::string(100, 'y');
+  EXPECT_EQ(RunScript("png " + folder + "\n").err,
+            "kalvoro-headless: line 1: cannot write '" + folder.substr(0, 80) + "…'\n");
+}
 
 }  // namespace
 }  // namespace kalvoro
@@ -294,6 +326,36 @@ class CappedOutput : public std::streambuf {
   std::string taken_;
 };
 
+// The same behind a buffer, as a file or a pipe is: bytes reach the output only when the
+// buffer is full or flushed, and a flush fails when they do not all fit.
+class BufferedCappedOutput : public std::streambuf {
+ public:
+  explicit BufferedCappedOutput(std::size_t room) : sink_(room) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+  const std::string& Taken() const { return sink_.Taken(); }
+
+ protected:
+  int overflow(int c) override {
+    if (Drain() != 0) return traits_type::eof();
+    if (c != traits_type::eof()) sputc(static_cast<char>(c));
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Drain(); }
+
+ private:
+  int Drain() {
+    for (const char* at = pbase(); at != pptr(); ++at) {
+      if (sink_.sputc(*at) == traits_type::eof()) return -1;
+    }
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return 0;
+  }
+
+  CappedOutput sink_;
+  std::array<char, 4096> buffer_{};
+};
+
 Outcome RunIntoCappedOutput(const std::string& script, std::size_t room,
                             RecordingSettingsStore& store) {
   CappedOutput buffer(room);
@@ -441,6 +503,73 @@ TEST(HeadlessSettingsTest, OutputThatCannotBeWrittenSavesAndEndsWithStatusThree)
   EXPECT_EQ(fits.status, 0);
   EXPECT_EQ(fits.out, kEvalOne);
   EXPECT_EQ(fits.err, "");
+}
+
+// Behind a buffer the failure is still found at the line whose output did not fit, not where
+// the buffer would next have been written out, and nothing after that line runs.
+TEST(HeadlessSettingsTest, ABufferedOutputFailsAtTheLineWhoseOutputDidNotFit) {
+  RecordingSettingsStore store;
+  BufferedCappedOutput buffer(40);
+  std::ostream out(&buffer);
+  std::ostringstream err;
+  std::istringstream in("type x=5\nenter\neval 1\neval 2\ntype y=6\nenter\neval 3\n");
+  HeadlessScript runner(out, err, &store);
+  EXPECT_EQ(runner.Run(in), 3);
+  EXPECT_EQ(err.str(), "kalvoro-headless: line 4: the output could not be written\n");
+  ASSERT_TRUE(store.file);
+  EXPECT_NE(store.file->find("\"x\"\r\n5\r\n"), std::string::npos);
+  EXPECT_EQ(store.file->find("\"y\""), std::string::npos) << "nothing after it runs";
+}
+
+// A termination signal saves as a close does: the script so far reaches the file, a failed
+// save ends with status 3 and says so, and after a close or exit there is nothing to save.
+TEST(HeadlessSettingsTest, TerminateSavesAsACloseDoes) {
+  struct Case {
+    const char* what;
+    std::string script;
+    bool writable;
+    int status;
+    int writes;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"saved", "type x=5\nenter\n", true, 0, 1, ""},
+      {"save fails", "type x=5\nenter\neval 1\n", false, 3, 0,
+       std::string("kalvoro-headless: ended by a signal after line 3: the settings file could "
+                   "not be written: ") +
+           RecordingSettingsStore::kRefusedWrite + "\n"},
+      {"already closed", "type x=5\nenter\nclose\n", true, 0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSettingsStore store;
+    std::ostringstream out;
+    std::ostringstream err;
+    HeadlessScript runner(out, err, &store);
+    std::istringstream lines(c.script);
+    for (std::string line; std::getline(lines, line);)
+      ASSERT_EQ(runner.RunLine(line), std::nullopt) << line;
+    store.writable = c.writable;
+    EXPECT_EQ(runner.Terminate(), c.status);
+    EXPECT_EQ(store.writes, c.writes);
+    EXPECT_EQ(err.str(), c.err);
+    if (c.writable) {
+      ASSERT_TRUE(store.file);
+      EXPECT_NE(store.file->find("\"x\"\r\n5\r\n"), std::string::npos);
+    }
+  }
+
+  // Output lost before the signal is reported too, and the settings still saved.
+  RecordingSettingsStore store;
+  CappedOutput capped(0);
+  std::ostream out(&capped);
+  std::ostringstream err;
+  HeadlessScript runner(out, err, &store);
+  ASSERT_EQ(runner.RunLine("type x=5"), std::nullopt);
+  out << "lost";
+  EXPECT_EQ(runner.Terminate(), 3);
+  EXPECT_EQ(err.str(), "kalvoro-headless: line 1: the output could not be written\n");
+  EXPECT_EQ(store.writes, 1);
 }
 
 TEST(HeadlessSettingsTest, AFileKeptAsideIsNamedOnStderr) {

@@ -1,8 +1,10 @@
 // The headless calculator's script runner: one command a line, answers on the output stream,
 // errors on the error stream naming the line. A script error ends it with status 2; output that
-// cannot be written, or a close or exit that cannot write the settings file, with status 3.
+// cannot be written, or a close, exit or termination that cannot write the settings file, with
+// status 3.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -17,6 +19,14 @@
 #include "state/settings_store.h"
 
 namespace kalvoro {
+
+// The most characters of a script's or a command line's text that a message quotes.
+inline constexpr std::size_t kMaxQuotedCharacters = 80;
+
+// `input` in single quotes for a message: its first kMaxQuotedCharacters characters and then
+// "…" when there are more, so that a long line cannot bury the message. A well-formed UTF-8
+// sequence is never cut; a byte outside one counts as a character.
+std::string QuoteInput(std::string_view input);
 
 class HeadlessScript {
  public:
@@ -38,6 +48,16 @@ class HeadlessScript {
   // Runs the script to its end, to its first bad line or to the first output or settings file
   // that could not be written; the process exit status.
   int Run(std::istream& script);
+  // The same a line at a time, for a script read piece by piece: runs the next line, its line
+  // end taken off, and gives the exit status when the script ends there.
+  [[nodiscard]] std::optional<int> RunLine(std::string_view text);
+  // The script's input has ended: the exit status.
+  [[nodiscard]] int Finish();
+  // The program is asked to end before the script has: the settings are saved as a close saves
+  // them, a failure reported. The exit status.
+  [[nodiscard]] int Terminate();
+  // The lines run so far.
+  long LinesRun() const { return lineNumber_; }
   // How reading the settings file went at load.
   const LoadedSettings& SettingsLoad() const { return calc_.LastSettingsLoad(); }
 
@@ -45,7 +65,7 @@ class HeadlessScript {
   struct Line;
 
   // False after a bad line, which has been reported.
-  bool RunLine(std::string_view text, long lineNumber);
+  bool RunOneLine(std::string_view text, long lineNumber);
   bool RunCommand(const Line& line);
   bool Fail(const Line& line, std::string_view message);
   void Report(long lineNumber, std::string_view message);
@@ -63,6 +83,7 @@ class HeadlessScript {
 
   std::ostream& out_;
   std::ostream& err_;
+  long lineNumber_ = 0;
   MemorySettingsStore memorySettings_;
   ObservedSettingsStore settings_;
   // Why the last write of the settings file failed, until the runner has dealt with it.
