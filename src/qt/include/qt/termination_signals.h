@@ -1,7 +1,7 @@
-// SIGTERM, SIGINT and SIGHUP as an ordinary event: a handler may do almost nothing, so it only
-// writes a byte to a socket that the event loop watches, and the loop then calls `onSignal`.
-// A second signal before the loop has handled the first ends the program the default way, so a
-// busy loop can still be stopped. Where there are no such signals this does nothing.
+// SIGTERM, SIGINT and SIGHUP as an ordinary event of Qt's event loop. A handler may do almost
+// nothing, so it only writes a byte to a socket that the loop watches, and the loop then calls
+// `onSignal`. A second signal before the loop has handled the first ends the program the default
+// way, so a busy loop can still be stopped. Where there are no such signals this does nothing.
 #pragma once
 
 #include <QObject>
