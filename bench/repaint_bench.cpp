@@ -165,7 +165,8 @@ void FullRedraw() {
       for (int row = 0; row < kRows; ++row)
         canvas.DrawCells({0, row}, rows[turn & 1]);
     }
-    (void)canvas.Image();
+    // Whatever is held back written, as a repaint would find it.
+    (void)canvas.Cells().Pixels();
   };
   const auto fillImage = [&] {
     for (int n = 0; n < kEach; ++n)

@@ -839,6 +839,12 @@ bool ClientImage::HoldsRow(int row, std::uint64_t revision) const {
          s.rowRevisions[static_cast<std::size_t>(row)] == revision;
 }
 
+std::span<const std::uint64_t> ClientImage::HeldRowRevisions() const {
+  const State& s = *state_;
+  if (s.drawEveryCell) return {};
+  return s.rowRevisions;
+}
+
 void ClientImage::DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) {
   State& s = *state_;
   if (HoldsRow(row, revision)) return;
@@ -862,14 +868,16 @@ void ClientImage::DrawRow(int row, std::uint64_t revision, std::span<const std::
     const std::size_t end = width - ShownFromEnd(drawn + first, codes.subspan(first));
     DrawCells({static_cast<int>(first), row}, codes.subspan(first, end - first));
     // Ink that left the run rightwards fell on cells that drawing every cell draws next, over
-    // it: the rest of the row then goes too, the cells still known left alone.
-    if (end < width && !s.RowKnown(row)) {
+    // it: the rest of the row then goes too, the cells still known left alone. A row with a
+    // cell unknown holds no revision, and a drawn one that is all known holds kDrawnSince.
+    if (end < width && s.rowRevisions[static_cast<std::size_t>(row)] == State::kNoRevision) {
       DrawCells({static_cast<int>(end), row}, codes.subspan(end));
     }
   }
   // Drawing the row may have spoilt it, by ink from above or left of a cell: then it is held
   // at no revision and drawn again next time.
-  s.rowRevisions[static_cast<std::size_t>(row)] = s.RowKnown(row) ? revision : State::kNoRevision;
+  std::uint64_t& held = s.rowRevisions[static_cast<std::size_t>(row)];
+  if (held != State::kNoRevision) held = revision;
 }
 
 void ClientImage::DrawCells(CellPosition first, std::span<const std::int16_t> codes) {
@@ -895,7 +903,9 @@ void ClientImage::DrawCells(CellPosition first, std::span<const std::int16_t> co
   // revision until DrawRow says so.
   const std::uint64_t rowBefore =
       drawn ? s.rowRevisions[static_cast<std::size_t>(first.row)] : State::kNoRevision;
-  if (drawn) s.ForgetRow(first.row);
+  if (rowBefore != State::kNoRevision) {
+    s.rowRevisions[static_cast<std::size_t>(first.row)] = State::kDrawnSince;
+  }
   s.WritePending();
   const int deviceY = s.Device(y);
   const int boxHeight = s.Device(y + cell.height) - deviceY;
@@ -1031,8 +1041,10 @@ void ClientImage::DrawCells(CellPosition first, std::span<const std::int16_t> co
   if ((seen & kInkHeldBelow) != 0) {
     s.SpillCells(first.row, settled, std::min(column, columns), !every);
   }
-  if (rowBefore != State::kNoRevision && s.RowKnown(first.row)) {
-    s.rowRevisions[static_cast<std::size_t>(first.row)] = State::kDrawnSince;
+  // Only a row this drawing forgot is looked at whole.
+  std::uint64_t& rowNow = s.rowRevisions[static_cast<std::size_t>(first.row)];
+  if (rowBefore != State::kNoRevision && rowNow == State::kNoRevision && s.RowKnown(first.row)) {
+    rowNow = State::kDrawnSince;
   }
 }
 

@@ -209,8 +209,8 @@ void ClientCanvas::DrawCells(CellPosition first, std::span<const std::int16_t> c
   state_->image.DrawCells(first, codes);
 }
 
-bool ClientCanvas::HoldsRow(int row, std::uint64_t revision) const {
-  return state_->image.HoldsRow(row, revision);
+std::span<const std::uint64_t> ClientCanvas::HeldRowRevisions() const {
+  return state_->image.HeldRowRevisions();
 }
 
 void ClientCanvas::DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) {

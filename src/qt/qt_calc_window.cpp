@@ -235,8 +235,8 @@ void QtCalcWindow::ClearImage() {
   canvas_.FillClient();
 }
 
-bool QtCalcWindow::HoldsRow(int row, std::uint64_t revision) const {
-  return canvas_.HoldsRow(row, revision);
+std::span<const std::uint64_t> QtCalcWindow::HeldRowRevisions() const {
+  return canvas_.HeldRowRevisions();
 }
 
 void QtCalcWindow::DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) {

@@ -84,10 +84,12 @@ void modBoard::DrawRun(int index, int count) {
 void modBoard::RedrawBoard() {
   const int rows = screen_.Rows();
   const auto width = static_cast<std::size_t>(screen_.Columns());
+  // Read as each row comes: drawing the rows above may have spoilt this one.
+  const std::span<const std::uint64_t> held = window_.HeldRowRevisions();
   for (int row = 0; row < rows; ++row) {
     const std::uint64_t revision = screen_.RowRevision(row);
-    // Asked as each row comes: drawing the rows above may have spoilt this one.
-    if (window_.HoldsRow(row, revision)) continue;
+    const auto index = static_cast<std::size_t>(row);
+    if (index < held.size() && held[index] == revision) continue;
     window_.DrawRow(row, revision,
                     screen_.Cells().subspan(static_cast<std::size_t>(row) * width, width));
   }

@@ -184,8 +184,8 @@ TEST_P(ScaledImageTable, InkHeldBelowARowShowsAsDrawingEachCellLeavesIt) {
 
 // Handing rows over whole: a row is held at its revision once all its cells show their codes,
 // and a glyph's ink beyond its cell ends the holding of exactly the rows it leaves a cell
-// unknown in: the row it drops ink on, and its own when the ink lies above or left of its
-// cell. Handing every row again then leaves what an image drawing every cell shows.
+// unknown in while drawn: the row it drops ink on, and its own. Handing every row again then
+// leaves what an image drawing every cell shows.
 TEST_P(ScaledImageTable, InkBeyondACellEndsTheHoldingOfTheRowsItSpoils) {
   struct Case {
     const char* name;
@@ -195,7 +195,10 @@ TEST_P(ScaledImageTable, InkBeyondACellEndsTheHoldingOfTheRowsItSpoils) {
   };
   const std::vector<Case> cases = {
       {"into the row below", {1, 1}, u'g', {2}},
-      {"into the next cell, which the row's drawing wipes", {1, 1}, 0x6F22, {}},
+      {"into the next cell: the rest of the row drawn on, all of it next time",
+       {1, 1},
+       0x6F22,
+       {1}},
       {"into the row above", {1, 2}, 0xC5, {1, 2}},
       {"into the cell before", {2, 1}, 0x20D0, {1}},
   };
@@ -268,6 +271,8 @@ TEST_P(ScaledImageTable, AHandedRowDrawsOnlyTheCellsItDoesNotShow) {
   std::vector<std::int16_t> ends = before;
   ends[1] = u'x';
   ends[5] = u'x';
+  std::vector<std::int16_t> wide = before;
+  wide[2] = 0x6F22;
   const auto none = [](ClientImage&) {};
   const std::vector<Case> cases = {
       {"held at its revision", none, 1, before, {}},
@@ -279,6 +284,11 @@ TEST_P(ScaledImageTable, AHandedRowDrawsOnlyTheCellsItDoesNotShow) {
        1,
        before,
        {40, 14, 8, 14}},
+      {"a wide glyph: the cell its ink reached drawn again after it",
+       none,
+       2,
+       wide,
+       {16, 14, 16, 14}},
       {"one cell drawn with another code",
        [](ClientImage& i) {
          const std::int16_t x[] = {u'x'};
@@ -296,7 +306,6 @@ TEST_P(ScaledImageTable, AHandedRowDrawsOnlyTheCellsItDoesNotShow) {
     image.changes.clear();
     image.image.DrawRow(1, c.revision, c.codes);
     EXPECT_EQ(image.TakeChanges(), c.drawn);
-    EXPECT_TRUE(image.image.HoldsRow(1, c.revision));
     Image every(GetParam(), 8, 3);
     every.image.DrawCells({0, 1}, c.codes);
     EXPECT_EQ(image.Area({0, 14, 64, 14}), every.Area({0, 14, 64, 14}));

@@ -55,8 +55,8 @@ class TwinHost : public HeadlessWindowHost {
   }
   // The reference holds nothing, so every row is handed to both at every redraw: the skipping
   // canvas decides alone what of it to draw.
-  bool HoldsRow(int row, std::uint64_t revision) const override {
-    return every.HoldsRow(row, revision);
+  std::span<const std::uint64_t> HeldRowRevisions() const override {
+    return every.HeldRowRevisions();
   }
   void DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) override {
     HeadlessWindowHost::DrawRow(row, revision, codes);

@@ -52,8 +52,8 @@ class DrawingHost : public WindowHost {
   }
   void MoveRowsUp(GridSize grid, int rows) override { image.MoveRowsUp(grid, rows); }
   void ClearImage() override { image.FillClient(); }
-  bool HoldsRow(int row, std::uint64_t revision) const override {
-    return image.HoldsRow(row, revision);
+  std::span<const std::uint64_t> HeldRowRevisions() const override {
+    return image.HeldRowRevisions();
   }
   void DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) override {
     image.DrawRow(row, revision, codes);

@@ -2,10 +2,10 @@
 // each call leaves, and every call in order.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -43,30 +43,28 @@ class FakeWindowHost : public WindowHost {
     for (const std::int16_t code : codes)
       drawnCells.push_back(DrawnCell{column++, first.row, code});
     // Its pixels are no longer those of the row it was handed whole.
-    heldRows.erase(first.row);
+    ForgetRow(first.row);
     if (onDrawCells) onDrawCells(first, codes.size());
   }
   void MoveRowsUp(GridSize grid, int rows) override {
     Log("MoveRowsUp " + std::to_string(grid.columns) + "x" + std::to_string(grid.rows) + " by " +
         std::to_string(rows));
     // Held rows move up with their pictures; the bottom rows keep theirs.
-    std::map<int, std::uint64_t> moved;
-    for (const auto& [row, revision] : heldRows) {
-      if (row >= grid.rows) continue;
-      if (row >= rows) moved[row - rows] = revision;
-      if (row >= grid.rows - rows) moved[row] = revision;
+    const auto bottom = static_cast<std::ptrdiff_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(grid.rows, 0)), heldRows.size()));
+    if (rows > 0 && rows < bottom) {
+      std::copy(heldRows.begin() + rows, heldRows.begin() + bottom, heldRows.begin());
     }
-    heldRows = std::move(moved);
   }
   void ClearImage() override {
     Log("ClearImage");
     ++imageClears;
     ForgetKeptDrawing();
   }
-  // Not logged: it is a question.
-  bool HoldsRow(int row, std::uint64_t revision) const override {
-    const auto held = heldRows.find(row);
-    return held != heldRows.end() && held->second == revision;
+  // Not logged: it is a question, and only a fake that keeps its drawing answers it.
+  std::span<const std::uint64_t> HeldRowRevisions() const override {
+    if (!keepsDrawing) return {};
+    return heldRows;
   }
   // Logged as "DrawRow ROW" while the fake keeps its drawing, and then held at its revision;
   // otherwise drawn as DrawCells of the whole row, as a host without a record does.
@@ -79,13 +77,17 @@ class FakeWindowHost : public WindowHost {
     int column = 0;
     for (const std::int16_t code : codes)
       drawnCells.push_back(DrawnCell{column++, row, code});
-    heldRows[row] = revision;
+    if (static_cast<std::size_t>(row) < heldRows.size())
+      heldRows[static_cast<std::size_t>(row)] = revision;
     if (onDrawRow) onDrawRow(row);
   }
   // One row's drawing is no longer what was drawn, as a glyph's ink over it makes it.
-  void ForgetRow(int row) { heldRows.erase(row); }
+  void ForgetRow(int row) {
+    if (row >= 0 && static_cast<std::size_t>(row) < heldRows.size())
+      heldRows[static_cast<std::size_t>(row)] = 0;
+  }
   // No row is as it was drawn, as after a change of scale.
-  void ForgetHeldRows() { heldRows.clear(); }
+  void ForgetHeldRows() { std::fill(heldRows.begin(), heldRows.end(), 0); }
 
   // WindowOverlays
   void SetBorderLines(const BorderLines& lines) override {
@@ -223,9 +225,9 @@ class FakeWindowHost : public WindowHost {
   CellGeometry cellGeometry;
   std::vector<DrawnCell> drawnCells;
   // Set, the fake holds each row handed to it whole at its revision, until that row is drawn
-  // into or forgotten; unset, it holds nothing.
+  // into or forgotten; unset, it holds nothing. Rows from the top, 0 where none is held.
   bool keepsDrawing = false;
-  std::map<int, std::uint64_t> heldRows;
+  std::vector<std::uint64_t> heldRows = std::vector<std::uint64_t>(64, 0);
   // Called after each DrawCells with its first cell and count, and after each DrawRow with its
   // row, to forget what a drawing spoils.
   std::function<void(CellPosition, std::size_t)> onDrawCells;
@@ -251,7 +253,7 @@ class FakeWindowHost : public WindowHost {
  private:
   void Log(std::string call) const { calls.push_back(std::move(call)); }
   // A cleared image or a new cell geometry leaves no cell as it was drawn.
-  void ForgetKeptDrawing() { heldRows.clear(); }
+  void ForgetKeptDrawing() { ForgetHeldRows(); }
   void NotifyResize() {
     if (!onResize) return;
     Log("[resize");

@@ -53,6 +53,9 @@ class ClientImage {
   // Whether the image shows row `row` as the board's row of that revision, so that drawing it
   // would change nothing. Never while every cell is drawn.
   bool HoldsRow(int row, std::uint64_t revision) const;
+  // The revision each row is held at, from the top, as CellCanvas::HeldRowRevisions describes;
+  // none while every cell is drawn.
+  std::span<const std::uint64_t> HeldRowRevisions() const;
   // Brings a row to `codes`, the board's row of `revision`: only the cells from the first to
   // the last the record does not show as their codes, and the rest of the row when drawing
   // those spoilt it. The row is then held at that revision if all its cells are known.

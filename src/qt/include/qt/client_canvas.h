@@ -53,7 +53,7 @@ class ClientCanvas {
   // --- Drawing cells into the image, as ClientImage does. ---
   void SetCellGeometry(const CellGeometry& geometry);
   void DrawCells(CellPosition first, std::span<const std::int16_t> codes);
-  bool HoldsRow(int row, std::uint64_t revision) const;
+  std::span<const std::uint64_t> HeldRowRevisions() const;
   void DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes);
   void SetDrawEveryCell(bool every);
   void MoveRowsUp(GridSize grid, int rows);

@@ -73,8 +73,8 @@ class HeadlessWindowHost : public WindowHost {
   }
   void MoveRowsUp(GridSize grid, int rows) override { canvas_.MoveRowsUp(grid, rows); }
   void ClearImage() override { canvas_.FillClient(); }
-  bool HoldsRow(int row, std::uint64_t revision) const override {
-    return canvas_.HoldsRow(row, revision);
+  std::span<const std::uint64_t> HeldRowRevisions() const override {
+    return canvas_.HeldRowRevisions();
   }
   void DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) override {
     canvas_.DrawRow(row, revision, codes);

@@ -104,7 +104,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   void DrawCells(CellPosition first, std::span<const std::int16_t> codes) override;
   void MoveRowsUp(GridSize grid, int rows) override;
   void ClearImage() override;
-  bool HoldsRow(int row, std::uint64_t revision) const override;
+  std::span<const std::uint64_t> HeldRowRevisions() const override;
   void DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) override;
   void SetBorderLines(const BorderLines& lines) override;
   void SetCursorBlockSize(int width, int height) override;

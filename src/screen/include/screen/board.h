@@ -34,7 +34,7 @@ class modBoard {
   void DrawCell(int index);
   // Brings the window's picture to the board's cells, a row at a time: each row the window
   // does not hold at the row's revision is handed to it whole, and the window draws what of
-  // it it does not show (see CellCanvas::HoldsRow). The board keeps no copy of what the window
+  // it it does not show (see CellCanvas::HeldRowRevisions). The board keeps no copy of what the window
   // shows. The label is written once for each cell, drawn or not, as DrawCell does.
   void RedrawBoard();
 

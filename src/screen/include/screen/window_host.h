@@ -76,16 +76,20 @@ class CellCanvas {
   // Makes the whole image black, beyond the grid too.
   virtual void ClearImage() = 0;
 
-  // Whether the image shows row `row` as the board's row of `revision` (never 0), every cell
-  // the drawing of its code and nothing else, so that handing the row over would change
-  // nothing. A revision stands for one row's codes for the program's life. What a host held
-  // ends whenever a cell of the row may no longer show that drawing: the image cleared,
-  // resized or given a new cell geometry, any other drawing over one of its cells (ink of a
-  // glyph in another cell included), a cell whose own ink reaches above or left of it, a cell
-  // drawn by DrawCells, or a move that did not carry whole rows. Held rows move with
-  // MoveRowsUp; each of the bottom `rows` rows keeps its own. Asked as each row comes, since
-  // drawing the rows above may spoil a row below. A host that keeps no record holds nothing.
-  virtual bool HoldsRow(int /*row*/, std::uint64_t /*revision*/) const { return false; }
+  // The board's revision (never 0) each row the host keeps is held at, from the top: the image
+  // shows the row as the board's row of that revision, every cell the drawing of its code and
+  // nothing else, so that handing the row over would change nothing; any other value for a
+  // row it does not hold. A revision stands for one row's codes while the board that hands it
+  // over lives, and one board draws on a canvas. What a host held ends whenever a cell of the
+  // row may no longer show that drawing: the image cleared, resized or given a new cell
+  // geometry, any other drawing over one of its cells (ink of a glyph in another cell
+  // included), a cell whose own ink reaches above or left of it, a cell drawn by DrawCells, or
+  // a move that did not carry whole rows. Held rows move with MoveRowsUp; each of the bottom
+  // `rows` rows keeps its own. The values read on as rows are drawn, since drawing the rows
+  // above may spoil a row below; the span holds until the next call other than DrawRow and
+  // DrawCells. Rows beyond it are held by nothing, as every row is by a host that keeps no
+  // record, which returns none, as this one does.
+  virtual std::span<const std::uint64_t> HeldRowRevisions() const { return {}; }
   // Brings row `row` to `codes`, the board's row of `revision`, all its columns. A host with a
   // record draws only the cells it does not show already, and the cells after them that their
   // ink spoilt; a glyph whose ink leaves its cell only rightwards or downwards still counts as
