@@ -332,8 +332,10 @@ int main(int argc, char** argv) {
   }
   kalvoro::HeadlessScript script(std::cout, std::cerr, settings ? &*settings : nullptr, *scale,
                                  options.availableArea);
-  const std::string notice = script.SettingsLoad().FirstRunNotice();
-  if (!notice.empty()) std::cerr << "kalvoro-headless: " << notice << '\n';
+  for (const std::string& notice :
+       {script.SettingsLoad().FirstRunNotice(), script.SettingsLoad().DamageNotice()}) {
+    if (!notice.empty()) std::cerr << "kalvoro-headless: " << notice << '\n';
+  }
 
   ScriptFeed feed(scriptFd, source, script);
   // As the window: the settings are saved on the way out.

@@ -17,6 +17,7 @@
 #include "screen/key_codes.h"
 #include "screen/selection.h"
 #include "state/radix_mode.h"
+#include "state/settings_merge.h"
 #include "state/utf8.h"
 
 namespace kalvoro {
@@ -238,9 +239,16 @@ int HeadlessScript::OutputFailed(long lineNumber) {
 }
 
 void HeadlessScript::SettingsWritten(const SettingsWriteResult& result) {
+  const CalculatorView view = calc_.View();
   if (!result.keptAsideAs.empty()) {
-    err_ << "kalvoro-headless: the unreadable settings file was kept as " << result.keptAsideAs
+    // Only a file that read, damaged, is kept aside with a damage on record.
+    const char* kind = view.SettingsFileDamage().empty() ? "unreadable" : "damaged";
+    err_ << "kalvoro-headless: the " << kind << " settings file was kept as " << result.keptAsideAs
          << '\n';
+  }
+  // Every save that leaves them out says so, as the title's mark stays while they are out.
+  if (!view.VariablesLeftOut().empty()) {
+    err_ << "kalvoro-headless: " << LeftOutNotice(view.VariablesLeftOut()) << '\n';
   }
   if (!result.written) failedSave_ = result.reason;
   saveFailure_.Noted(result);
@@ -460,8 +468,9 @@ void HeadlessScript::WriteState() {
     if (i != 0) out_ << ',';
     out_ << cells[i];
   }
-  // The title as the window shows it, marked while the last save failed.
-  out_ << "],\"title\":" << JsonString(saveFailure_.Title(view.Title()))
+  // The title as the window shows it, with the settings file's marks and the failed save's.
+  out_ << "],\"title\":"
+       << JsonString(saveFailure_.Title(view.Title(), SettingsFileMarks::Of(view)))
        << ",\"radixMode\":" << JsonString(RadixFileText(view.RadixMode()))
        << ",\"resultShown\":" << view.ResultShown()
        << ",\"timerEnabled\":" << Bool(view.TimerEnabled())

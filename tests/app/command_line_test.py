@@ -127,6 +127,10 @@ def cases(version):
              files={"calc.script": SCRIPT}, closed=(1,)),
         Case(RUNNER, ["--settings", "set.ini", "calc.script"], 0, (ANSWER,), "",
              files={"calc.script": SCRIPT}, closed=(2,)),
+        # A damaged settings file is said so at start, and still used.
+        Case(RUNNER, ["--settings", "set.ini", "calc.script"], 0, (ANSWER,),
+             ("kalvoro-headless: the settings file is damaged (",),
+             files={"set.ini": "2670\r\n" * 600, "calc.script": SCRIPT}),
         # Quoted input is cut at 80 characters.
         Case(RUNNER, ["--" + "x" * 100], 2, "",
              (f"kalvoro-headless: unknown option '--{'x' * 78}…'\n",)),

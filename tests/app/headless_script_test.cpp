@@ -582,6 +582,83 @@ TEST(HeadlessSettingsTest, AFileKeptAsideIsNamedOnStderr) {
   EXPECT_EQ(store.writes, 1);
 }
 
+// A damaged file is marked in the title from the load until the end, and the copy kept aside
+// before the first save is named as a damaged file's.
+TEST(HeadlessSettingsTest, ADamagedFileIsMarkedAndItsKeptCopyNamed) {
+  RecordingSettingsStore store;
+  std::string damaged = StoredFile({2670, 2790, 1320, 2265}, Radix::Decimal);
+  damaged.insert(damaged.find("\"pi\""), std::string(1, '\0'));
+  store.file = damaged;
+  store.keptAsideAs = "set.ini.damaged-20270104-051000";
+  std::ostringstream out;
+  std::ostringstream err;
+  std::istringstream in("state\nclose\nstate\n");
+  HeadlessScript runner(out, err, &store);
+  EXPECT_NE(runner.SettingsLoad().DamageNotice(), "");
+  ASSERT_EQ(runner.Run(in), 0) << err.str();
+  const std::vector<std::string> lines = ScreenLines(out.str());
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines) {
+    EXPECT_NE(line.find("\"title\":\"Kalvoro v1.00 (10進数) - 設定ファイル破損\","),
+              std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(err.str(),
+            "kalvoro-headless: the damaged settings file was kept as "
+            "set.ini.damaged-20270104-051000\n");
+}
+
+// A store on which another program has just filled every free entry: each save is merged.
+class FilledByAnotherStore : public RecordingSettingsStore {
+ public:
+  SettingsWriteResult WriteMerging(const std::string& bytes, const SettingsMerge& merge) override {
+    (void)bytes;
+    std::array<VarEntry, modState::kEntryCount> table = modState::FirstRunTable();
+    for (std::size_t i = modState::kFirstUserIndex; i < table.size(); ++i) {
+      table[i] = {u"o" + EncodeUtf16(std::to_string(i)), Value::Integer(1)};
+    }
+    std::ostringstream theirs;
+    WriteSettings(theirs, {2670, 2790, 1320, 2265}, Radix::Decimal, table);
+    SettingsWriteResult result = Write(merge(theirs.str()));
+    result.merged = true;
+    return result;
+  }
+
+ private:
+  static std::u16string EncodeUtf16(const std::string& ascii) {
+    return {ascii.begin(), ascii.end()};
+  }
+};
+
+// Variables that found no room in the file are named on stderr at every save that left them
+// out, written or not, and marked in the title while they are.
+TEST(HeadlessSettingsTest, VariablesLeftOutOfAFullFileAreNamedAndMarked) {
+  const std::string notice =
+      "kalvoro-headless: variables left out of the settings file, whose 256 entries are taken: "
+      "x, y\n";
+  const std::string script = "type x=5\nenter\ntype y=6\nenter\nstate\nclose\nstate\n";
+  FilledByAnotherStore store;
+  const Outcome outcome = RunWithSettings(script, store);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::vector<std::string> lines = ScreenLines(outcome.out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("\"title\":\"Kalvoro v1.00 (10進数)\","), std::string::npos);
+  EXPECT_NE(lines[1].find("\"title\":\"Kalvoro v1.00 (10進数) - 変数を保存しきれません\","),
+            std::string::npos)
+      << lines[1];
+  EXPECT_EQ(outcome.err, notice);
+  ASSERT_TRUE(store.file);
+  EXPECT_NE(store.file->find("\"o255\""), std::string::npos) << "the other program's stay";
+
+  FilledByAnotherStore refusing;
+  refusing.writable = false;
+  const Outcome failed = RunWithSettings(script, refusing);
+  EXPECT_EQ(failed.status, 3);
+  EXPECT_EQ(failed.err, notice +
+                            "kalvoro-headless: line 6: the settings file could not be written: " +
+                            RecordingSettingsStore::kRefusedWrite + "\n");
+}
+
 // On a screen the runner fits a stored place as the window fits its frame (the runner has none):
 // wholly within the available area, at the area's start along a side it is too large for, in
 // whole pixels. `state` shows the place and the file keeps it.
