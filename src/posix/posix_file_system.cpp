@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>  // NOLINT(modernize-deprecated-headers): NAME_MAX is POSIX, not in <climits>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): kill() is POSIX, not in <csignal>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,9 +61,22 @@ FileKind KindOf(mode_t mode) {
 }
 
 FileFacts FactsFrom(const struct stat& info) {
-  return {KindOf(info.st_mode), static_cast<UserId>(info.st_uid),
-          static_cast<std::uint32_t>(info.st_mode & 07777),
-          static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size)};
+#if defined(__APPLE__)
+  const timespec modified = info.st_mtimespec;
+#else
+  const timespec modified = info.st_mtim;
+#endif
+  FileFacts facts;
+  facts.kind = KindOf(info.st_mode);
+  facts.owner = static_cast<UserId>(info.st_uid);
+  facts.group = static_cast<GroupId>(info.st_gid);
+  facts.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+  facts.size = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
+  facts.device = static_cast<std::uint64_t>(info.st_dev);
+  facts.inode = static_cast<std::uint64_t>(info.st_ino);
+  facts.modifiedNs = static_cast<std::int64_t>(modified.tv_sec) * 1000000000 +
+                     static_cast<std::int64_t>(modified.tv_nsec);
+  return facts;
 }
 
 }  // namespace
@@ -139,6 +154,10 @@ FileFailure PosixFileSystem::SetPermissions(FileHandle file, std::uint32_t permi
   return Outcome(::fchmod(file, static_cast<mode_t>(permissions & 07777)));
 }
 
+FileFailure PosixFileSystem::SetOwner(FileHandle file, UserId owner, GroupId group) {
+  return Outcome(::fchown(file, static_cast<uid_t>(owner), static_cast<gid_t>(group)));
+}
+
 FileFailure PosixFileSystem::SyncData(FileHandle file) {
 #if defined(__linux__)
   return Outcome(::fdatasync(file));
@@ -175,7 +194,12 @@ FileFailure PosixFileSystem::Remove(const std::string& path) {
 
 FileFailure PosixFileSystem::SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastError();
+  if (fd < 0) {
+    FileError failure = LastError();
+    // A folder this user may write into but not read (mode 0300) cannot be opened to sync.
+    if (errno == EACCES) failure.kind = FileError::Kind::Unsupported;
+    return failure;
+  }
   const int synced = ::fsync(fd);
   const int error = errno;
   ::close(fd);
@@ -184,6 +208,33 @@ FileFailure PosixFileSystem::SyncFolder(const std::string& folder) {
   // Some file systems cannot sync a folder, and say so with EINVAL.
   if (error == EINVAL) failure.kind = FileError::Kind::Unsupported;
   return failure;
+}
+
+std::size_t PosixFileSystem::MaxNameLength(const std::string& folder) {
+  const long length = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return length > 0 ? static_cast<std::size_t>(length) : std::size_t{NAME_MAX};
+}
+
+FileResult<FileHandle> PosixFileSystem::OpenLockFile(const std::string& path) {
+  // Reading is all a lock needs, and it lets a lock file that root made be locked by its user.
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return LastError();
+  return fd;
+}
+
+FileFailure PosixFileSystem::Lock(FileHandle file) {
+  if (::flock(file, LOCK_EX) == 0) return std::nullopt;
+  const int error = errno;
+  FileError failure = ErrorOf(error);
+  if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
+    failure.kind = FileError::Kind::Unsupported;
+  }
+  return failure;
+}
+
+FileFailure PosixFileSystem::Unlock(FileHandle file) {
+  return Outcome(::flock(file, LOCK_UN));
 }
 
 ProcessId PosixFileSystem::CurrentProcess() {

@@ -5,11 +5,16 @@
 #include <vector>
 
 #include "storage/file_path.h"
+#include "storage/fitting_name.h"
 
 namespace kalvoro {
 namespace {
 
 constexpr std::string_view kTemporaryMark = ".kalvoro-save-";
+
+// What SaveTemporaryName adds to the file's name at most: the mark, a process id of ten digits,
+// a dash and a save number of twenty.
+constexpr std::size_t kTemporarySuffixRoom = kTemporaryMark.size() + 10 + 1 + 20;
 
 std::atomic<std::uint64_t> nextSaveNumber{0};
 
@@ -62,35 +67,47 @@ FileFailure SyncFolderOf(FileSystem& files, const std::string& path) {
 
 }  // namespace
 
-std::string SaveTemporaryName(const std::string& path, ProcessId process, std::uint64_t number) {
-  std::string name = path;
+std::string SaveTemporaryName(const std::string& path, ProcessId process, std::uint64_t number,
+                              std::size_t maxName) {
+  std::string name =
+      PathIn(FolderOf(path), FittingStem(NameOf(path), kTemporarySuffixRoom, maxName));
   name.append(kTemporaryMark).append(std::to_string(process)).append(1, '-');
   return name.append(std::to_string(number));
 }
 
-std::optional<std::string> ReplaceFileAtomically(FileSystem& files, const std::string& path,
-                                                 const std::string& bytes) {
-  const FileResult<FileFacts> old = files.LookUp(path);
+Replaced ReplaceFileAtomically(FileSystem& files, const std::string& path, const std::string& bytes,
+                               const FileFacts* like) {
+  const FileResult<FileFacts> old = like ? FileResult<FileFacts>(*like) : files.LookUp(path);
   const bool replacing = old && old->kind == FileKind::Regular;
+  const std::size_t maxName = files.MaxNameLength(FolderOf(path));
 
   std::string temporary;
   std::optional<FileResult<FileHandle>> created;
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    temporary = SaveTemporaryName(path, files.CurrentProcess(), nextSaveNumber++);
+    temporary = SaveTemporaryName(path, files.CurrentProcess(), nextSaveNumber++, maxName);
     created.emplace(files.CreateNew(temporary));
     // A name left by an earlier process that had this one's id is skipped.
     if (*created || created->Error().kind != FileError::Kind::Exists) break;
   }
-  if (!*created) return created->Error().message;
+  if (!*created) return {created->Error().message, false, {}};
 
   // Until the rename, a failure throws the temporary file away and the old file stays whole.
   OpenFile file(files, **created);
   const auto cancel = [&](std::string error) {
     (void)file.Close();
     (void)files.Remove(temporary);
-    return std::optional<std::string>(std::move(error));
+    return Replaced{std::move(error), false, {}};
   };
   if (replacing) {
+    // Root's save would otherwise hand the user's file to root. The owner goes first, since
+    // changing it may clear the mode's set-id bits.
+    const FileResult<FileFacts> made = files.FactsOf(file.Handle());
+    if (!made) return cancel(made.Error().message);
+    if (made->owner != old->owner || made->group != old->group) {
+      if (const FileFailure failure = files.SetOwner(file.Handle(), old->owner, old->group)) {
+        return cancel(failure->message);
+      }
+    }
     if (const FileFailure failure = files.SetPermissions(file.Handle(), old->permissions)) {
       return cancel(failure->message);
     }
@@ -99,24 +116,31 @@ std::optional<std::string> ReplaceFileAtomically(FileSystem& files, const std::s
     return cancel(std::move(*error));
   }
   if (const FileFailure failure = files.SyncData(file.Handle())) return cancel(failure->message);
+  // What a later save compares the file with: a rename changes none of it.
+  const FileResult<FileFacts> written = files.FactsOf(file.Handle());
+  if (!written) return cancel(written.Error().message);
   // A failed close may have lost data that no sync has seen yet, as on some network file systems.
   if (const FileFailure failure = file.Close()) {
     (void)files.Remove(temporary);
-    return failure->message;
+    return {failure->message, false, {}};
   }
   if (const FileFailure failure = files.Rename(temporary, path)) {
     (void)files.Remove(temporary);
-    return failure->message;
+    return {failure->message, false, {}};
   }
+  Replaced replaced{std::nullopt, true, written->Identity()};
   if (const FileFailure failure = SyncFolderOf(files, path)) {
-    return "the new file is in place but its folder could not be synced: " + failure->message;
+    replaced.error =
+        "the new file is in place but its folder could not be synced: " + failure->message;
   }
-  return std::nullopt;
+  return replaced;
 }
 
 void RemoveStaleSaveTemporaries(FileSystem& files, const std::string& path) {
   const std::string folder = FolderOf(path);
-  const std::string prefix = NameOf(path) + std::string(kTemporaryMark);
+  const std::string prefix =
+      FittingStem(NameOf(path), kTemporarySuffixRoom, files.MaxNameLength(folder)) +
+      std::string(kTemporaryMark);
   // The folder is read once at every start: only names a save makes are looked at any further, so
   // the other files cost no more than their place in the listing.
   const FileResult<std::vector<std::string>> names = files.ListFolder(folder);
@@ -140,10 +164,12 @@ MovedAside MoveAsideWithoutReplacing(FileSystem& files, const std::string& from,
     const std::string name = suffix == 0 ? to : to + '-' + std::to_string(suffix);
     const FileFailure failure = files.RenameWithoutReplacing(from, name);
     if (!failure) {
-      (void)SyncFolderOf(files, from);
-      return {name, {}};
+      const FileFailure unsynced = SyncFolderOf(files, from);
+      return {name, {}, unsynced ? unsynced->message : std::string()};
     }
-    if (failure->kind != FileError::Kind::Exists || suffix == 9999) return {{}, failure->message};
+    if (failure->kind != FileError::Kind::Exists || suffix == kMaxMoveAsideSuffix) {
+      return {{}, failure->message, {}};
+    }
   }
 }
 

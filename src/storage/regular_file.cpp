@@ -17,17 +17,19 @@ FoundFile Refused(std::string what, bool throughLink) {
   return {FoundFile::Kind::Refused,
           {},
           throughLink ? "a link to " + what : std::move(what),
-          throughLink};
+          throughLink,
+          {}};
 }
 
 FoundFile Failed(const FileError& error) {
-  return {FoundFile::Kind::Failed, {}, error.message, false};
+  return {FoundFile::Kind::Failed, {}, error.message, false, {}};
 }
 
-FileRead ReadFailure(FoundFile found) {
+FileRead ReadFailure(FoundFile found, std::optional<FileIdentity> identity = std::nullopt) {
   return {found.kind == FoundFile::Kind::Refused ? FileRead::Kind::Refused : FileRead::Kind::Failed,
           {},
-          std::move(found.detail)};
+          std::move(found.detail),
+          identity};
 }
 
 std::string KindOf(FileKind kind) {
@@ -75,13 +77,13 @@ FoundFile FindRegularFile(FileSystem& files, const std::string& path) {
       if (std::optional<FoundFile> refused = Unacceptable(files, *facts, throughLink)) {
         return *refused;
       }
-      return {FoundFile::Kind::Regular, current, {}, throughLink};
+      return {FoundFile::Kind::Regular, current, {}, throughLink, *facts};
     }
     if (facts->owner != files.CurrentUser()) {
       return Refused("a link owned by another user", throughLink);
     }
     if (links == kMaxLinks)
-      return {FoundFile::Kind::Refused, {}, "a chain of too many links", true};
+      return {FoundFile::Kind::Refused, {}, "a chain of too many links", true, {}};
     const FileResult<std::string> text = files.LinkText(current);
     if (!text) return Failed(text.Error());
     current = LinkTarget(current, *text);
@@ -102,7 +104,8 @@ FileRead ReadRegularFile(FileSystem& files, const std::string& path, std::uint64
     if (handle.Error().kind == FileError::Kind::Link) {
       return ReadFailure(Refused("a link", found.throughLink));
     }
-    return ReadFailure(Failed(handle.Error()));
+    // The file stays as it was found, so that a save can tell whether it is still the one.
+    return ReadFailure(Failed(handle.Error()), found.facts.Identity());
   }
   const OpenFile file(files, *handle);
   const FileResult<FileFacts> facts = files.FactsOf(file.Handle());
@@ -111,7 +114,7 @@ FileRead ReadRegularFile(FileSystem& files, const std::string& path, std::uint64
     return ReadFailure(std::move(*refused));
   }
 
-  FileRead read{FileRead::Kind::Read, {}, {}};
+  FileRead read{FileRead::Kind::Read, {}, {}, facts->Identity()};
   read.bytes.reserve(static_cast<std::size_t>(std::min(facts->size, limit)));
   std::array<char, std::size_t{1} << 16> chunk{};
   for (std::uint64_t left = limit; left > 0;) {
@@ -120,7 +123,7 @@ FileRead ReadRegularFile(FileSystem& files, const std::string& path, std::uint64
     const FileResult<std::size_t> got = files.Read(file.Handle(), std::span(chunk.data(), wanted));
     if (!got && got.Error().kind == FileError::Kind::Interrupted) continue;
     // What came before a failure is a cut-off file, not the settings.
-    if (!got) return ReadFailure(Failed(got.Error()));
+    if (!got) return ReadFailure(Failed(got.Error()), facts->Identity());
     if (*got == 0) break;
     read.bytes.append(chunk.data(), *got);
     left -= *got;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #if defined(Q_OS_UNIX)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,10 +28,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #endif
 
 #include "settings_read_status.h"
 #include "settings_test_files.h"
+#include "storage/atomic_save.h"
 #include "support/unprivileged_account.h"
 
 namespace kalvoro {
@@ -346,10 +350,24 @@ class UnprivilegedProbeTest : public FileSettingsStoreTest {
 
   const std::optional<UnprivilegedAccount> account = FindUnprivilegedAccount();
 
-  // Makes `path` a file with `bytes` that its owner, the user the helper runs as, may not read.
+  // Makes the folder `name` with "set.ini" in it holding "old settings", both owned by the user
+  // the helper runs as; gives the file's path.
+  QString OwnFileInFolder(const QString& name) const {
+    EXPECT_TRUE(QDir().mkpath(PathOf(name)));
+    const QString path = PathOf(name) + "/set.ini";
+    Put(path, "old settings");
+    if (Privileged()) {
+      EXPECT_TRUE(GiveAway(PathOf(name)));
+      EXPECT_TRUE(GiveAway(path));
+    }
+    return path;
+  }
+
+  // Makes `path` a file with `bytes` that its owner, the user the helper runs as, may write but
+  // not read.
   void PutUnreadable(const QString& path, const std::string& bytes) const {
     Put(path, bytes);
-    ASSERT_TRUE(QFile::setPermissions(path, {}));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
     if (Privileged()) {
       ASSERT_TRUE(GiveAway(path));
     }
@@ -400,7 +418,7 @@ TEST_F(UnprivilegedProbeTest, AFileThatCannotBeReadIsKeptAsideByTheFirstSave) {
   EXPECT_EQ(Get(path), "second");
   struct stat info {};
   ASSERT_EQ(::stat(kept.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0u);  // kept as it was
+  EXPECT_EQ(info.st_mode & 07777, 0200u);  // kept as it was
   // Without root the test runs as the helper's user, and reads the file only once allowed to.
   ASSERT_EQ(::chmod(kept.c_str(), 0400), 0);
   EXPECT_EQ(Get(QString::fromStdString(kept)), "old settings");
@@ -410,13 +428,7 @@ TEST_F(UnprivilegedProbeTest, AFileThatCannotBeReadIsKeptAsideByTheFirstSave) {
 
 TEST_F(UnprivilegedProbeTest, AReadOnlyFolderKeepsTheOldFile) {
   // The helper's user owns the folder and the file, but may not write into the folder.
-  ASSERT_TRUE(QDir().mkpath(PathOf("locked")));
-  const QString path = PathOf("locked/set.ini");
-  Put(path, "old settings");
-  if (Privileged()) {
-    ASSERT_TRUE(GiveAway(PathOf("locked")));
-    ASSERT_TRUE(GiveAway(path));
-  }
+  const QString path = OwnFileInFolder("locked");
   ASSERT_TRUE(QFile::setPermissions(
       PathOf("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther));
   const auto before = FolderListing(PathOf("locked"));
@@ -431,8 +443,62 @@ TEST_F(UnprivilegedProbeTest, AReadOnlyFolderKeepsTheOldFile) {
   EXPECT_EQ(FolderListing(PathOf("locked")), before);
 }
 
+TEST_F(UnprivilegedProbeTest, OnlyAFileItsUserMayWriteIsReplaced) {
+  struct Case {
+    const char* name;
+    const char* reason;
+    bool needsRoot;  // to make a file of another user's in the helper's folder
+  };
+  const Case cases[] = {
+      // Replacing it would make it the saver's.
+      {"theirs", "it is a file owned by another user", true},
+      {"read-only", "it is read-only", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !Privileged()) {
+      std::cout << "not run here (needs root to make it): " << c.name << '\n';
+      continue;
+    }
+    // The helper's user owns the folder; the file is root's, or its own and read-only.
+    ASSERT_TRUE(QDir().mkpath(PathOf(c.name)));
+    const QString path = PathOf(c.name) + "/set.ini";
+    Put(path, "old settings");
+    if (Privileged()) {
+      ASSERT_TRUE(GiveAway(PathOf(c.name)));
+      if (!c.needsRoot) {
+        ASSERT_TRUE(GiveAway(path));
+      }
+    }
+    if (!c.needsRoot) {
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    }
+    const auto before = FolderListing(PathOf(c.name));
+
+    const std::optional<std::vector<std::string>> lines = Run({path, "--save", "new settings"});
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, (std::vector<std::string>{
+                          "read", "", "not written",
+                          "cannot write " + path.toStdString() + ": " + c.reason, ""}));
+    EXPECT_EQ(FolderListing(PathOf(c.name)), before);
+  }
+}
+
+TEST_F(UnprivilegedProbeTest, AFolderThatMayBeWrittenButNotReadIsSavedInto) {
+  const QString path = OwnFileInFolder("blind");
+  // Such a folder cannot be opened to sync it, as one on a file system that cannot sync.
+  ASSERT_EQ(::chmod(QFile::encodeName(PathOf("blind")).constData(), 0300), 0);
+  const std::optional<std::vector<std::string>> lines = Run({path, "--save", "new settings"});
+  ASSERT_EQ(::chmod(QFile::encodeName(PathOf("blind")).constData(), 0755), 0);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(*lines, (std::vector<std::string>{"read", "", "written", "", ""}));
+  EXPECT_EQ(Get(path), "new settings");
+  EXPECT_EQ(QDir(PathOf("blind")).entryList(QDir::Files | QDir::Hidden), QStringList{"set.ini"});
+}
+
 TEST_F(UnprivilegedProbeTest, AnUnreadableFileThatCannotBeKeptAsideIsNotReplaced) {
-  // The helper's user owns the file but may not rename anything in the folder.
+  // The helper's user owns the file but may not make or rename anything in the folder, so not
+  // even the save's lock can be had.
   ASSERT_TRUE(QDir().mkpath(PathOf("shared")));
   const QString path = PathOf("shared/set.ini");
   PutUnreadable(path, "old settings");
@@ -450,9 +516,8 @@ TEST_F(UnprivilegedProbeTest, AnUnreadableFileThatCannotBeKeptAsideIsNotReplaced
   EXPECT_EQ(*lines, (std::vector<std::string>{
                         "unreadable", "cannot read " + path.toStdString() + ": Permission denied",
                         "not written",
-                        "cannot write " + path.toStdString() +
-                            ": the file that could not be read cannot be kept aside: Permission "
-                            "denied",
+                        "cannot write " + path.toStdString() + ": the lock file " +
+                            path.toStdString() + ".lock cannot be opened: Permission denied",
                         ""}));
   EXPECT_EQ(FolderListing(PathOf("shared")), before);
 }
@@ -499,6 +564,182 @@ TEST_F(FileSettingsStoreTest, AStartRemovesOnlyTheTemporariesOfSavesThatDied) {
     EXPECT_EQ(Get(PathOf(name)), "x") << name.toStdString();
   EXPECT_TRUE(QFileInfo(PathOf("set.ini.kalvoro-save-" + dead + "-1")).isDir());
   EXPECT_TRUE(QFileInfo(PathOf("set.ini.kalvoro-save-" + dead + "-2")).isSymLink());
+}
+#endif
+
+#if defined(Q_OS_UNIX)
+SettingsMerge Adding(const std::string& change) {
+  return [change](const std::string& theirs) { return theirs + change; };
+}
+
+TEST_F(FileSettingsStoreTest, TwoStoresOnOneFileMergeEachOthersSaves) {
+  const QString path = PathOf("set.ini");
+  Put(path, "0");
+  FileSettingsStore first(path);
+  FileSettingsStore second(path);
+  ASSERT_EQ(first.Read(), SettingsReadResult::Bytes("0"));
+  ASSERT_EQ(second.Read(), SettingsReadResult::Bytes("0"));
+  EXPECT_FALSE(first.WriteMerging("0a", Adding("a")).merged);
+  // A file of the same size, written by a save: another file.
+  const SettingsWriteResult merged = second.WriteMerging("0b", Adding("b"));
+  EXPECT_TRUE(merged.merged) << merged.reason;
+  EXPECT_EQ(Get(path), "0ab");
+  EXPECT_TRUE(first.WriteMerging("0ac", Adding("c")).merged);
+  EXPECT_EQ(Get(path), "0abc");
+
+  // Written in place, to the same size, and changed a nanosecond later than the save it
+  // replaced: only the time tells, to the nanosecond.
+  struct stat saved {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &saved), 0);
+  Put(path, "wxyz");
+  timespec times[2] = {saved.st_atim, saved.st_mtim};
+  if (++times[1].tv_nsec == 1000000000) {
+    times[1].tv_nsec = 0;
+    ++times[1].tv_sec;
+  }
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+  EXPECT_TRUE(first.WriteMerging("own", Adding("d")).merged);
+  EXPECT_EQ(Get(path), "wxyzd");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.ini"});
+}
+
+TEST_F(FileSettingsStoreTest, TheLongestNameTheFolderTakesIsSavedKeptAsideAndCleanedUp) {
+  const long maxName = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+  ASSERT_GT(maxName, 20);
+  // Ends in a character of two bytes, which a shortened name must not cut in half.
+  const QString name = QString(static_cast<int>(maxName) - 2, QLatin1Char('n')) + QChar(0xE9);
+  ASSERT_EQ(QFile::encodeName(name).size(), maxName);
+  const QString path = PathOf(name);
+  FileSettingsStore store(path);
+  EXPECT_EQ(store.Read(), SettingsReadResult::NoFile());
+  const SettingsWriteResult first = store.Write("first");
+  ASSERT_TRUE(first.written) << first.reason;
+  EXPECT_EQ(store.Read(), SettingsReadResult::Bytes("first"));
+
+  store.KeepAsideBeforeNextWrite();
+  const SettingsWriteResult second = store.Write("second");
+  ASSERT_TRUE(second.written) << second.reason;
+  EXPECT_EQ(Get(QString::fromLocal8Bit(second.keptAsideAs.c_str())), "first");
+  EXPECT_EQ(Get(path), "second");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+  // A killed save's temporary of this file goes at the next start.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string temporary = SaveTemporaryName(QFile::encodeName(path).toStdString(), child, 3,
+                                                  static_cast<std::size_t>(maxName));
+  Put(QString::fromLocal8Bit(temporary.c_str()), "part of a save");
+  EXPECT_EQ(FileSettingsStore(path).Read(), SettingsReadResult::Bytes("second"));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(temporary.c_str())));
+}
+
+TEST_F(FileSettingsStoreTest, RootsSaveKeepsTheFilesOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  const std::optional<UnprivilegedAccount> account = FindUnprivilegedAccount();
+  if (!account) GTEST_SKIP() << "no account " << kUnprivilegedAccountName;
+  const QString path = PathOf("set.ini");
+  Put(path, "the user's");
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+  ASSERT_TRUE(GiveAway(path));
+  FileSettingsStore store(path);
+  ASSERT_EQ(store.Read(), SettingsReadResult::Bytes("the user's"));
+  const SettingsWriteResult written = store.Write("root's");
+  ASSERT_TRUE(written.written) << written.reason;
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_EQ(info.st_uid, account->uid);
+  EXPECT_EQ(info.st_gid, account->gid);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(Get(path), "root's");
+}
+#endif
+
+#if defined(Q_OS_LINUX)
+// The probe helper run beside the test, its output read line by line as it comes.
+class RunningProbe {
+ public:
+  explicit RunningProbe(const QStringList& arguments) {
+    process_.start(QStringLiteral(KALVORO_SETTINGS_PROBE), arguments);
+  }
+  ~RunningProbe() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished();
+    }
+  }
+  RunningProbe(const RunningProbe&) = delete;
+  RunningProbe& operator=(const RunningProbe&) = delete;
+
+  // The next line it prints; nothing when it ends first or takes a minute.
+  std::optional<std::string> NextLine() {
+    while (!process_.canReadLine()) {
+      if (!process_.waitForReadyRead(60000)) return std::nullopt;
+    }
+    return process_.readLine().chopped(1).toStdString();
+  }
+  std::vector<std::string> Lines(int count) {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+      lines.push_back(NextLine().value_or("(no line)"));
+    return lines;
+  }
+  void Go() { process_.write("\n"); }
+  // Waits a moment for it to end, and tells whether it has.
+  bool Finished() {
+    process_.waitForFinished(5);
+    return process_.state() == QProcess::NotRunning;
+  }
+  qint64 Id() const { return process_.processId(); }
+
+ private:
+  QProcess process_;
+};
+
+// Whether the process waits for a file lock, as the kernel's list of locks shows.
+bool WaitsForAFileLock(qint64 process) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;)
+      words.push_back(word);
+    // "1: -> FLOCK  ADVISORY  WRITE 1234 ..."
+    if (words.size() > 5 && words[1] == "->" && words[2] == "FLOCK" &&
+        words[5] == std::to_string(process)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(FileSettingsStoreTest, AProgramThatSavesWaitsForAnotherThatIsSaving) {
+  if (!QFileInfo::exists("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see a waiter in";
+  const QString path = PathOf("set.ini");
+  Put(path, "0");
+  // The first reads, then waits while another program saves.
+  RunningProbe first({path, "--wait", "--merge-and-wait", "a"});
+  EXPECT_EQ(first.Lines(3), (std::vector<std::string>{"read", "", "waiting"}));
+  const ProbeRun other = RunProbe(QStringLiteral(KALVORO_SETTINGS_PROBE), {path, "--save", "b"});
+  ASSERT_TRUE(other.ranToEnd) << other.errors;
+  // Its save finds the other's file and merges it, then waits holding the lock.
+  first.Go();
+  EXPECT_EQ(first.Lines(2), (std::vector<std::string>{"merging", "b"}));
+
+  // A third reads the other's file and saves: it must wait for the first's rename, and then find
+  // the first's file, which it merges.
+  RunningProbe third({path, "--merge", "c"});
+  EXPECT_EQ(third.Lines(2), (std::vector<std::string>{"read", ""}));
+  while (!WaitsForAFileLock(third.Id())) {
+    ASSERT_FALSE(third.Finished()) << "the third saved while the first held the lock";
+  }
+  first.Go();
+  EXPECT_EQ(first.Lines(3), (std::vector<std::string>{"written", "", ""}));
+  EXPECT_EQ(third.Lines(5), (std::vector<std::string>{"merging", "ba", "written", "", ""}));
+  EXPECT_EQ(Get(path), "bac");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.ini"});
 }
 #endif
 

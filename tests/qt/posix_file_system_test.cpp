@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "settings_test_files.h"
 #include "storage/atomic_save.h"
@@ -77,6 +81,68 @@ TEST(PosixFileSystemTest, AProcessIsRunningForAnotherUserGoneOrRunning) {
   int status = 0;
   ASSERT_EQ(::waitpid(asker, &status, 0), asker);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(PosixFileSystemTest, ALockExcludesEveryOtherOpenOfTheFileUntilLetGo) {
+  QTemporaryDir dir;
+  PosixFileSystem files;
+  const std::string path = FileName(dir.filePath("set.ini.lock"));
+  const FileResult<FileHandle> lock = files.OpenLockFile(path);
+  ASSERT_TRUE(lock) << lock.Error().message;
+  const FileResult<FileFacts> made = files.FactsOf(*lock);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->kind, FileKind::Regular);
+  ASSERT_EQ(files.Lock(*lock), std::nullopt);
+
+  // Another open of the same file, as another program's, cannot have it meanwhile.
+  const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  ASSERT_EQ(files.Unlock(*lock), std::nullopt);
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+  EXPECT_EQ(files.Close(*lock), std::nullopt);
+
+  // A link at the name is not followed, and nothing is made where it leads.
+  const QString link = dir.filePath("link.lock");
+  ASSERT_EQ(::symlink("made.lock", FileName(link).c_str()), 0);
+  const FileResult<FileHandle> refused = files.OpenLockFile(FileName(link));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().kind, FileError::Kind::Link);
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("made.lock")));
+}
+
+TEST(PosixFileSystemTest, AFilesIdentityIsTheSameByNameAndOpenAndNewForANewFile) {
+  QTemporaryDir dir;
+  PosixFileSystem files;
+  const QString path = dir.filePath("set.ini");
+  Put(path, "first");
+  const FileResult<FileFacts> byName = files.LookUp(FileName(path));
+  const FileResult<FileHandle> opened = files.OpenToRead(FileName(path));
+  ASSERT_TRUE(byName && opened);
+  const FileResult<FileFacts> open = files.FactsOf(*opened);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->Identity(), byName->Identity());
+  EXPECT_EQ(byName->size, 5u);
+  (void)files.Close(*opened);
+
+  struct stat info {};
+  ASSERT_EQ(::stat(FileName(path).c_str(), &info), 0);
+  EXPECT_EQ(byName->owner, info.st_uid);
+  EXPECT_EQ(byName->group, info.st_gid);
+#if defined(__linux__)
+  EXPECT_EQ(byName->modifiedNs,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
+#endif
+  // Replaced by a rename, as a save replaces it: another file, whatever its size and time.
+  Put(dir.filePath("new"), "other");
+  ASSERT_EQ(files.Rename(FileName(dir.filePath("new")), FileName(path)), std::nullopt);
+  const FileResult<FileFacts> replaced = files.LookUp(FileName(path));
+  ASSERT_TRUE(replaced);
+  EXPECT_NE(replaced->inode, byName->inode);
+  EXPECT_NE(replaced->Identity(), byName->Identity());
+  EXPECT_GE(files.MaxNameLength(FileName(dir.path())), 14u);
 }
 
 }  // namespace

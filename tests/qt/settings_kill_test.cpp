@@ -1,6 +1,6 @@
 // A program killed while it saves leaves the settings file whole: the old one or the new one,
 // never a mixture or a cut-off file. What else it leaves is its temporary file, which the next
-// start removes.
+// start removes, and the save's lock file, which the next save takes and removes.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -49,11 +49,14 @@ TEST(SettingsKillTest, AKilledSaveLeavesOneWholeFile) {
     for (const QString& name :
          QDir(dir.path())
              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-      ASSERT_TRUE(name == "set.ini" || temporary.match(name).hasMatch()) << name.toStdString();
+      ASSERT_TRUE(name == "set.ini" || name == "set.ini.lock" || temporary.match(name).hasMatch())
+          << name.toStdString();
     }
   }
-  // Every saver is gone, so a start removes all they left.
-  EXPECT_TRUE(FileSettingsStore(path).Read().status == SettingsReadStatus::Read);
+  // Every saver is gone, so a start and a save remove all they left.
+  FileSettingsStore store(path);
+  EXPECT_TRUE(store.Read().status == SettingsReadStatus::Read);
+  EXPECT_TRUE(store.Write(texts[0]).written);
   EXPECT_EQ(QDir(dir.path())
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{"set.ini"});

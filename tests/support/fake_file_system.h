@@ -1,9 +1,12 @@
 // A file system in memory for the settings file's policy: files, folders, links, FIFOs and
-// devices owned by any user, processes in any state, and any call made to fail, so that the
-// cases a real disk cannot make on demand can be made in a test.
+// devices owned by any user, processes in any state, any call made to fail, locks that every
+// store over it sees, and another program's doings at any moment of a call, so that the cases a
+// real disk cannot make on demand can be made in a test. Every write and every new file gives
+// the file a new identity, as a real save does.
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -19,6 +22,8 @@ class FakeFileSystem : public FileSystem {
  public:
   static constexpr UserId kUser = 1000;
   static constexpr UserId kOtherUser = 1001;
+  static constexpr GroupId kGroup = 100;
+  static constexpr GroupId kOtherGroup = 101;
   static constexpr ProcessId kProcess = 4242;
 
   enum class Call {
@@ -31,12 +36,16 @@ class FakeFileSystem : public FileSystem {
     Read,
     Write,
     SetPermissions,
+    SetOwner,
     SyncData,
     Close,
     Rename,
     RenameWithoutReplacing,
     Remove,
     SyncFolder,
+    OpenLockFile,
+    Lock,
+    Unlock,
   };
 
   struct Node {
@@ -46,29 +55,43 @@ class FakeFileSystem : public FileSystem {
     std::string bytes;  // a file's contents, a link's text
     // Opening it fails so, as a file this user may not read.
     std::optional<FileError> openError;
+    GroupId group = kGroup;
+    std::uint64_t inode = 0;
+    std::int64_t modified = 0;
   };
 
-  FakeFileSystem() { nodes_["/"] = Node{FileKind::Folder, kUser, 0755, {}, {}}; }
+  FakeFileSystem() { Put("/", Node{FileKind::Folder, kUser, 0755, {}, {}}); }
 
   // Setting up, as a user or another program would.
   void AddFolder(const std::string& path, UserId owner = kUser) {
-    nodes_[path] = Node{FileKind::Folder, owner, 0755, {}, {}};
+    Put(path, Node{FileKind::Folder, owner, 0755, {}, {}});
   }
   void AddFile(const std::string& path, std::string bytes, UserId owner = kUser,
-               std::uint32_t permissions = 0644) {
-    nodes_[path] = Node{FileKind::Regular, owner, permissions, std::move(bytes), {}};
+               std::uint32_t permissions = 0644, GroupId group = kGroup) {
+    Put(path, Node{FileKind::Regular, owner, permissions, std::move(bytes), {}, group});
   }
   void AddLink(const std::string& path, std::string text, UserId owner = kUser) {
-    nodes_[path] = Node{FileKind::Link, owner, 0777, std::move(text), {}};
+    Put(path, Node{FileKind::Link, owner, 0777, std::move(text), {}});
   }
   void AddSpecial(const std::string& path, FileKind kind) {
-    nodes_[path] = Node{kind, kUser, 0644, {}, {}};
+    Put(path, Node{kind, kUser, 0644, {}, {}});
+  }
+  // Writes into the file where it is, as a program that does not save atomically would.
+  void Overwrite(const std::string& path, std::string bytes) {
+    Node& node = nodes_.at(path);
+    node.bytes = std::move(bytes);
+    node.modified = ++clock_;
   }
   void MakeUnreadable(const std::string& path, const std::string& message = "Permission denied") {
     nodes_.at(path).openError = FileError{FileError::Kind::Other, message};
   }
   void Delete(const std::string& path) { nodes_.erase(path); }
   void SetProcess(ProcessId process, ProcessState state) { processes_[process] = state; }
+  void SetCurrentUser(UserId user) { currentUser_ = user; }
+  void SetMaxNameLength(std::size_t bytes) { maxName_ = bytes; }
+  // Runs `action` once, right before the next call of this kind: what another program does at
+  // that moment. Calls that `action` makes run no other such action.
+  void Before(Call call, std::function<void()> action) { before_[call] = std::move(action); }
   // The next `times` calls of this kind fail so; every later one when `times` is 0.
   void Fail(Call call, FileError error, int times = 0) {
     failures_[call] = Failure{std::move(error), times};
@@ -105,6 +128,11 @@ class FakeFileSystem : public FileSystem {
     return names;
   }
   int OpenHandles() const { return static_cast<int>(handles_.size()); }
+  // Whether a handle holds the lock of the file at `path`.
+  bool Locked(const std::string& path) const {
+    const Node* node = Find(path);
+    return node != nullptr && lockHolders_.count(node->inode) != 0;
+  }
   const std::vector<std::string>& SyncedFolders() const { return syncedFolders_; }
 
   // The calls.
@@ -137,14 +165,18 @@ class FakeFileSystem : public FileSystem {
   }
   FileResult<FileHandle> CreateNew(const std::string& path) override {
     if (FileFailure failure = Failing(Call::CreateNew)) return *failure;
+    if (FileFailure tooLong = NameTooLong(path)) return *tooLong;
     if (Find(path) != nullptr) return FileError{FileError::Kind::Exists, "File exists"};
     if (FileFailure missing = NoFolderFor(path)) return *missing;
-    nodes_[path] = Node{FileKind::Regular, kUser, 0644, {}, {}};
+    Put(path, Node{FileKind::Regular, currentUser_, 0644, {}, {}});
     return Open(path);
   }
   FileResult<FileFacts> FactsOf(FileHandle file) override {
     if (FileFailure failure = Failing(Call::FactsOf)) return *failure;
-    return FactsOfNode(nodes_.at(handles_.at(file).path));
+    const Node* node = Find(handles_.at(file).path);
+    // The name was removed while the file was open.
+    if (node == nullptr || node->inode != handles_.at(file).inode) return Missing();
+    return FactsOfNode(*node);
   }
   FileResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override {
     if (FileFailure failure = Failing(Call::Read)) return *failure;
@@ -157,7 +189,9 @@ class FakeFileSystem : public FileSystem {
   }
   FileResult<std::size_t> Write(FileHandle file, std::span<const char> bytes) override {
     if (FileFailure failure = Failing(Call::Write)) return *failure;
-    nodes_.at(handles_.at(file).path).bytes.append(bytes.data(), bytes.size());
+    Node& node = nodes_.at(handles_.at(file).path);
+    node.bytes.append(bytes.data(), bytes.size());
+    node.modified = ++clock_;
     return bytes.size();
   }
   FileFailure SetPermissions(FileHandle file, std::uint32_t permissions) override {
@@ -165,20 +199,36 @@ class FakeFileSystem : public FileSystem {
     nodes_.at(handles_.at(file).path).permissions = permissions;
     return std::nullopt;
   }
+  FileFailure SetOwner(FileHandle file, UserId owner, GroupId group) override {
+    if (FileFailure failure = Failing(Call::SetOwner)) return failure;
+    Node& node = nodes_.at(handles_.at(file).path);
+    // As on POSIX: only root gives a file away; a user may change its group.
+    if (currentUser_ != 0 && owner != node.owner) {
+      return FileError{FileError::Kind::Other, "Operation not permitted"};
+    }
+    node.owner = owner;
+    node.group = group;
+    return std::nullopt;
+  }
   FileFailure SyncData(FileHandle file) override {
     (void)handles_.at(file);
     return Failing(Call::SyncData);
   }
   FileFailure Close(FileHandle file) override {
-    if (handles_.erase(file) == 0) return FileError{FileError::Kind::Other, "Bad file handle"};
+    const auto found = handles_.find(file);
+    if (found == handles_.end()) return FileError{FileError::Kind::Other, "Bad file handle"};
+    ReleaseLock(file, found->second.inode);
+    handles_.erase(found);
     return Failing(Call::Close);
   }
   FileFailure Rename(const std::string& from, const std::string& to) override {
     if (FileFailure failure = Failing(Call::Rename)) return failure;
+    if (FileFailure tooLong = NameTooLong(to)) return tooLong;
     return Move(from, to);
   }
   FileFailure RenameWithoutReplacing(const std::string& from, const std::string& to) override {
     if (FileFailure failure = Failing(Call::RenameWithoutReplacing)) return failure;
+    if (FileFailure tooLong = NameTooLong(to)) return tooLong;
     if (Find(to) != nullptr) return FileError{FileError::Kind::Exists, "File exists"};
     return Move(from, to);
   }
@@ -195,13 +245,47 @@ class FakeFileSystem : public FileSystem {
     syncedFolders_.push_back(folder);
     return std::nullopt;
   }
+  std::size_t MaxNameLength(const std::string& folder) override {
+    (void)folder;
+    return maxName_;
+  }
+  FileResult<FileHandle> OpenLockFile(const std::string& path) override {
+    if (FileFailure failure = Failing(Call::OpenLockFile)) return *failure;
+    if (FileFailure tooLong = NameTooLong(path)) return *tooLong;
+    const Node* node = Find(path);
+    if (node != nullptr && node->kind == FileKind::Link) {
+      return FileError{FileError::Kind::Link, "Too many levels"};
+    }
+    if (node == nullptr) {
+      if (FileFailure missing = NoFolderFor(path)) return *missing;
+      Put(path, Node{FileKind::Regular, currentUser_, 0644, {}, {}});
+    }
+    return Open(path);
+  }
+  // A single test cannot wait for a lock that another store holds: the call fails instead, which
+  // shows that the other store would have waited.
+  FileFailure Lock(FileHandle file) override {
+    if (FileFailure failure = Failing(Call::Lock)) return failure;
+    const std::uint64_t inode = handles_.at(file).inode;
+    const auto holder = lockHolders_.find(inode);
+    if (holder != lockHolders_.end() && holder->second != file) {
+      return FileError{FileError::Kind::Other, "Resource temporarily unavailable"};
+    }
+    lockHolders_[inode] = file;
+    return std::nullopt;
+  }
+  FileFailure Unlock(FileHandle file) override {
+    if (FileFailure failure = Failing(Call::Unlock)) return failure;
+    ReleaseLock(file, handles_.at(file).inode);
+    return std::nullopt;
+  }
   ProcessId CurrentProcess() override { return kProcess; }
   ProcessState StateOf(ProcessId process) override {
     if (process == kProcess) return ProcessState::Running;
     const auto found = processes_.find(process);
     return found == processes_.end() ? ProcessState::Gone : found->second;
   }
-  UserId CurrentUser() override { return kUser; }
+  UserId CurrentUser() override { return currentUser_; }
   LocalTime Now() override { return {2024, 6, 11, 10, 15, 0}; }
 
  private:
@@ -212,6 +296,7 @@ class FakeFileSystem : public FileSystem {
   struct OpenEntry {
     std::string path;
     std::size_t position = 0;
+    std::uint64_t inode = 0;
   };
 
   static std::string ParentOf(const std::string& path) {
@@ -220,10 +305,42 @@ class FakeFileSystem : public FileSystem {
   }
   static FileError Missing() { return {FileError::Kind::Missing, "No such file or directory"}; }
   static FileFacts FactsOfNode(const Node& node) {
-    return {node.kind, node.owner, node.permissions, node.bytes.size()};
+    FileFacts facts;
+    facts.kind = node.kind;
+    facts.owner = node.owner;
+    facts.group = node.group;
+    facts.permissions = node.permissions;
+    facts.size = node.bytes.size();
+    facts.device = 1;
+    facts.inode = node.inode;
+    facts.modifiedNs = node.modified;
+    return facts;
+  }
+
+  // A new file at `path`, replacing whatever was there.
+  void Put(const std::string& path, Node node) {
+    node.inode = ++lastInode_;
+    node.modified = ++clock_;
+    nodes_[path] = std::move(node);
+  }
+  FileFailure NameTooLong(const std::string& path) const {
+    if (path.size() - path.rfind('/') - 1 <= maxName_) return std::nullopt;
+    return FileError{FileError::Kind::Other, "File name too long"};
+  }
+  void ReleaseLock(FileHandle file, std::uint64_t inode) {
+    const auto holder = lockHolders_.find(inode);
+    if (holder != lockHolders_.end() && holder->second == file) lockHolders_.erase(holder);
   }
 
   FileFailure Failing(Call call) {
+    const auto action = before_.find(call);
+    if (action != before_.end() && !inAction_) {
+      const std::function<void()> run = std::move(action->second);
+      before_.erase(action);
+      inAction_ = true;
+      run();
+      inAction_ = false;
+    }
     const auto found = failures_.find(call);
     if (found == failures_.end()) return std::nullopt;
     FileError error = found->second.error;
@@ -237,7 +354,7 @@ class FakeFileSystem : public FileSystem {
   }
   FileHandle Open(const std::string& path) {
     const FileHandle handle = nextHandle_++;
-    handles_[handle] = OpenEntry{path, 0};
+    handles_[handle] = OpenEntry{path, 0, nodes_.at(path).inode};
     return handle;
   }
   FileFailure Move(const std::string& from, const std::string& to) {
@@ -259,6 +376,13 @@ class FakeFileSystem : public FileSystem {
   std::map<ProcessId, ProcessState> processes_;
   std::map<Call, Failure> failures_;
   std::vector<std::string> syncedFolders_;
+  UserId currentUser_ = kUser;
+  std::size_t maxName_ = 255;
+  std::uint64_t lastInode_ = 0;
+  std::int64_t clock_ = 0;
+  std::map<std::uint64_t, FileHandle> lockHolders_;  // by inode
+  std::map<Call, std::function<void()>> before_;
+  bool inAction_ = false;
 };
 
 }  // namespace kalvoro

@@ -21,12 +21,17 @@ class PosixFileSystem : public FileSystem {
   FileResult<std::size_t> Read(FileHandle file, std::span<char> buffer) override;
   FileResult<std::size_t> Write(FileHandle file, std::span<const char> bytes) override;
   FileFailure SetPermissions(FileHandle file, std::uint32_t permissions) override;
+  FileFailure SetOwner(FileHandle file, UserId owner, GroupId group) override;
   FileFailure SyncData(FileHandle file) override;
   FileFailure Close(FileHandle file) override;
   FileFailure Rename(const std::string& from, const std::string& to) override;
   FileFailure RenameWithoutReplacing(const std::string& from, const std::string& to) override;
   FileFailure Remove(const std::string& path) override;
   FileFailure SyncFolder(const std::string& folder) override;
+  std::size_t MaxNameLength(const std::string& folder) override;
+  FileResult<FileHandle> OpenLockFile(const std::string& path) override;
+  FileFailure Lock(FileHandle file) override;
+  FileFailure Unlock(FileHandle file) override;
   ProcessId CurrentProcess() override;
   ProcessState StateOf(ProcessId process) override;
   UserId CurrentUser() override;

@@ -25,6 +25,10 @@ class FileSettingsStore : public SettingsStore {
 
   SettingsReadResult Read() override { return store_.Read(); }
   SettingsWriteResult Write(const std::string& bytes) override { return store_.Write(bytes); }
+  SettingsWriteResult WriteMerging(const std::string& bytes, const SettingsMerge& merge) override {
+    return store_.WriteMerging(bytes, merge);
+  }
+  void KeepAsideBeforeNextWrite() override { store_.KeepAsideBeforeNextWrite(); }
 
   const SettingsLocation& Location() const { return location_; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "state/settings_store.h"
@@ -31,18 +32,34 @@ class DiskSettingsStore : public SettingsStore {
   // Replaces the file through a temporary one beside it, renamed over it once complete and
   // synced: a crash or a failing disk leaves the old file whole. Through a followed link the
   // link's target is replaced. Creates no folder and never replaces anything but a regular
-  // file. After a read that found the file but could not read it, the next write first moves
-  // that file aside (see SettingsWriteResult::keptAsideAs), so that it is never lost.
+  // file of this user's that this user may write; root may replace anyone's, which keeps its
+  // owner and group. A lock file beside the file is held from the look at the file to the
+  // rename, so that no other save comes between. After a read that found the file but could not
+  // read it, or found it damaged, the next write first moves that file aside (see
+  // SettingsWriteResult::keptAsideAs), so that it is never lost.
   SettingsWriteResult Write(const std::string& bytes) override;
+  // As Write, but when the file is no longer the one this store last read or wrote (another
+  // program saved since), `merge` is given what the file holds now and what it makes is written.
+  SettingsWriteResult WriteMerging(const std::string& bytes, const SettingsMerge& merge) override;
+  void KeepAsideBeforeNextWrite() override;
 
   const SettingsPaths& Paths() const { return paths_; }
 
  private:
+  enum class KeepAside { None, Unreadable, Damaged };
+
+  SettingsWriteResult Save(const std::string& bytes, const SettingsMerge* merge);
+
   FileSystem& files_;
   SettingsPaths paths_;
   bool temporariesRemoved_ = false;
-  // The last read of the file itself failed; it stays there until a write moves it aside.
-  bool keepUnreadableAside_ = false;
+  // What the last read of the file itself found wrong with it; the file stays there until a
+  // write moves it aside.
+  KeepAside keepAside_ = KeepAside::None;
+  // Whether this store knows which file it last read or wrote at `path`, and which: nothing for
+  // no file there. Unknown before the first read and after a read that was refused.
+  bool knowsFile_ = false;
+  std::optional<FileIdentity> lastSeen_;
 };
 
 }  // namespace kalvoro

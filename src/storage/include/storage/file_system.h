@@ -53,14 +53,32 @@ using FileFailure = std::optional<FileError>;
 enum class FileKind { Regular, Folder, Link, Fifo, Socket, Device, Other };
 
 using UserId = std::uint64_t;
+using GroupId = std::uint64_t;
 using ProcessId = std::int64_t;
 using FileHandle = int;
+
+// Which file a name stood for and how it was: a save by another program changes at least one of
+// them, since it makes a new file or writes into the old one.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;  // the last change of its contents, in nanoseconds
+
+  bool operator==(const FileIdentity&) const = default;
+};
 
 struct FileFacts {
   FileKind kind = FileKind::Regular;
   UserId owner = 0;
+  GroupId group = 0;
   std::uint32_t permissions = 0;  // the mode's low twelve bits, where the system has them
   std::uint64_t size = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modifiedNs = 0;
+
+  FileIdentity Identity() const { return {device, inode, size, modifiedNs}; }
 };
 
 enum class ProcessState {
@@ -100,6 +118,7 @@ class FileSystem {
   // At least one byte of `bytes` when there are any, or why not.
   virtual FileResult<std::size_t> Write(FileHandle file, std::span<const char> bytes) = 0;
   virtual FileFailure SetPermissions(FileHandle file, std::uint32_t permissions) = 0;
+  virtual FileFailure SetOwner(FileHandle file, UserId owner, GroupId group) = 0;
   // Until the data has reached the disk.
   virtual FileFailure SyncData(FileHandle file) = 0;
   // The handle is gone whatever the answer; a failure may mean lost data.
@@ -110,8 +129,20 @@ class FileSystem {
   // Exists when anything is at `to`; nothing is replaced.
   virtual FileFailure RenameWithoutReplacing(const std::string& from, const std::string& to) = 0;
   virtual FileFailure Remove(const std::string& path) = 0;
-  // Makes the names in `folder` last through a crash.
+  // Makes the names in `folder` last through a crash. Unsupported where that cannot be done: the
+  // file system cannot sync folders, or this user may not open the folder to sync it.
   virtual FileFailure SyncFolder(const std::string& folder) = 0;
+  // The longest name, in bytes, that `folder` can hold.
+  virtual std::size_t MaxNameLength(const std::string& folder) = 0;
+
+  // Opens the file at `path` only to lock it, making it when nothing has the name; a link at
+  // `path` is Link, not followed, and nothing is waited for.
+  virtual FileResult<FileHandle> OpenLockFile(const std::string& path) = 0;
+  // Waits until this handle holds the file's one exclusive lock, which other programs' handles
+  // wait for in turn; Unsupported where the file system has no locks. Closing the handle, or
+  // the program's end, lets it go too.
+  virtual FileFailure Lock(FileHandle file) = 0;
+  virtual FileFailure Unlock(FileHandle file) = 0;
 
   virtual ProcessId CurrentProcess() = 0;
   virtual ProcessState StateOf(ProcessId process) = 0;

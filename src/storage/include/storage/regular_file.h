@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "storage/file_system.h"
@@ -22,6 +23,7 @@ struct FoundFile {
   std::string path;
   std::string detail;
   bool throughLink = false;
+  FileFacts facts;  // for Regular: the file's, as the look-up found them
 };
 
 // Follows a symbolic link only when the link and the regular file it leads to both belong to
@@ -34,6 +36,8 @@ struct FileRead {
   Kind kind = Kind::Missing;
   std::string bytes;   // for Read
   std::string detail;  // for Refused and Failed, as in FoundFile
+  // Which file was read, from the open file: for Read, and for Failed once it was found.
+  std::optional<FileIdentity> identity;
 };
 
 // The first `limit` bytes of the regular file that FindRegularFile finds at `path`. What is
