@@ -444,7 +444,7 @@ TEST_P(ScrolledImageTable, AScrollOfWholeLinesIsReportedAsAMove) {
 INSTANTIATE_TEST_SUITE_P(Scales, ScrolledImageTable, ::testing::Values(1.0, 1.25, 1.5, 2.0, 3.0));
 
 // Each glyph is asked of the platform once, whatever the order of the look-ups, and stays at
-// its address while others are added.
+// its address while others are added: drawing a text looks glyphs up one after another.
 TEST(GlyphCacheTest, AsksTheRasterizerOnceAndKeepsEachGlyphWhereItIs) {
   SyntheticGlyphs rasterizer;
   GlyphCache glyphs(rasterizer);

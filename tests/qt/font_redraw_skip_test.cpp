@@ -12,6 +12,7 @@
 #include "qt/headless_host.h"
 #include "qt/pixels.h"
 #include "screen/key_codes.h"
+#include "support/key_streams.h"
 
 #include <array>
 #include <cstdint>
@@ -95,20 +96,6 @@ void PrintTo(const Screen& screen, std::ostream* out) {
   *out << screen.name;
 }
 
-// Digits and operators for statements, a letter or two for commands, and wide characters whose
-// glyphs spill over into the next cell.
-constexpr std::u16string_view kTyped = u"1+2*3-/^().=9ehxsinlc \u6F22\uFF37\u3042";
-// Glyphs whose ink leaves their cell: into the row below (g j p q y |, and brackets, the comma
-// and the underscore at 1.5), the row above (A with a ring), the cell to the left (a combining
-// arrow) and the next cells (wide characters), with enough of a statement to print results.
-constexpr std::u16string_view kSpilling =
-    u"gjpqy|gjpqy|sqr(16)+2,[_]; \u00C5\u20D0\u6F22\uFF37\u3042";
-
-void TypeText(Calculator& calc, std::u16string_view text) {
-  for (const char16_t unit : text)
-    calc.KeyPress(static_cast<std::int16_t>(unit));
-}
-
 ::testing::AssertionResult SamePicture(const char* which, const QImage& picture,
                                        const QImage& expected) {
   if (picture == expected) return ::testing::AssertionSuccess();
@@ -160,34 +147,8 @@ class RedrawSkipTest : public ::testing::TestWithParam<Screen> {
 void RedrawSkipTest::TypeRandomKeys(std::u16string_view typed, std::u16string_view statement) {
   const Screen& screen = GetParam();
   std::mt19937 random(static_cast<unsigned>(screen.width * 7919 + screen.height));
-  const auto pick = [&random](int n) {
-    return static_cast<int>(random() % static_cast<unsigned>(n));
-  };
-  constexpr std::array<std::int16_t, 6> kMoves = {kKeyLeft, kKeyUp,     kKeyRight,
-                                                  kKeyDown, kKeyInsert, kKeyDelete};
   for (int key = 1; key <= screen.keys && !calc.Ended(); ++key) {
-    const int kind = pick(100);
-    if (kind < 55) {
-      const auto code = static_cast<std::int16_t>(
-          typed[static_cast<std::size_t>(pick(static_cast<int>(typed.size())))]);
-      Both([code](Calculator& c) { c.KeyPress(code); });
-    } else if (kind < 68) {
-      Both([](Calculator& c) { c.KeyPress(kBackspaceChar); });
-    } else if (kind < 76) {
-      Both([](Calculator& c) { c.KeyPress(kEnterChar); });
-    } else if (kind < 94) {
-      const std::int16_t move = kMoves[static_cast<std::size_t>(pick(kMoves.size()))];
-      Both([move](Calculator& c) { c.KeyDown(move); });
-    } else if (kind < 97) {
-      Both([](Calculator& c) { c.TimerTick(); });
-    } else if (kind < 99) {
-      // Any code at all, control codes and unpaired surrogates included.
-      const auto code = static_cast<std::int16_t>(random());
-      Both([code](Calculator& c) { c.KeyPress(code); });
-    } else {
-      const std::u16string_view text = pick(4) == 0 ? u"cls\r" : statement;
-      Both([text](Calculator& c) { TypeText(c, text); });
-    }
+    RandomKey(random, typed, statement, [this](auto event) { Both(event); });
     if (key % screen.compareEvery == 0 || key == screen.keys) {
       ASSERT_TRUE(SamePictures()) << "after key " << key;
     }
@@ -198,12 +159,12 @@ void RedrawSkipTest::TypeRandomKeys(std::u16string_view typed, std::u16string_vi
 }
 
 TEST_P(RedrawSkipTest, KeyStreamsLeaveThePixelsOfDrawingEveryCell) {
-  TypeRandomKeys(kTyped, u"12+34\r");
+  TypeRandomKeys(kStreamTyped, u"12+34\r");
 }
 
 // Cells left alone next to glyphs whose ink reaches them, rows skipped above and below them.
 TEST_P(RedrawSkipTest, SpillingGlyphsLeaveThePixelsOfDrawingEveryCell) {
-  TypeRandomKeys(kSpilling, u"sqr(16)\r");
+  TypeRandomKeys(kStreamSpilling, u"sqr(16)\r");
 }
 
 TEST_P(RedrawSkipTest, ANewGridForgetsWhatWasDrawn) {
@@ -230,37 +191,15 @@ TEST_P(RedrawSkipTest, ANewGridForgetsWhatWasDrawn) {
 // is drawn: typed into the row above a drawn row, from below into a row a redraw passed, from a
 // wide glyph into the cell after it, from a combining mark into the cell before it.
 TEST_P(RedrawSkipTest, InkOverDrawnRowsStaysAsDrawingEveryCellLeavesIt) {
-  struct Step {
-    std::u16string_view typed;
-    std::int16_t keyDown = 0;
-  };
-  struct Case {
-    const char* name;
-    std::vector<Step> steps;
-  };
-  const Step up{u"", kKeyUp};
-  const Step left{u"", kKeyLeft};
-  const std::vector<Case> cases = {
-      {"descenders typed above drawn rows",
-       {{u"1111\r2222\r3333\r"}, up, up, {u"gyq|"}, {u"g"}, {u"\b"}, {u"\r"}}},
-      {"ink above its cell under a row that changes",
-       {{u"1111\r"}, {u"\u00C5\u00C5\u00C5"}, up, {u"9"}, {u"\b"}, {u"\r"}}},
-      {"a wide glyph's next cell typed over",
-       {{u"\u6F22\u6F22\u3042"}, left, left, {u"1"}, {u"\u6F22"}, {u"\b\b"}, {u"\r"}}},
-      {"a combining arrow over the cell before it", {{u"12\u20D034"}, left, {u"\b"}, {u"\r"}}},
-      {"descenders typed over themselves after a redraw wiped their ink",
-       {{u"gjpqx\b"}, left, left, left, left, {u"gjpq"}, {u"\r\r\r\r\r"}}},
-  };
-  for (const Case& c : cases) {
+  for (const InkCase& c : InkOverDrawnRowsCases()) {
     SCOPED_TRACE(c.name);
-    Both([](Calculator& calc) { TypeText(calc, u"cls\r"); });
-    for (const Step& step : c.steps) {
-      Both([&step](Calculator& calc) {
-        if (step.keyDown != 0) calc.KeyDown(step.keyDown);
-        TypeText(calc, step.typed);
-      });
-      ASSERT_TRUE(SamePictures());
-    }
+    RunInkCase(
+        c, [this](auto event) { Both(event); },
+        [this] {
+          const ::testing::AssertionResult same = SamePictures();
+          EXPECT_TRUE(same);
+          return static_cast<bool>(same);
+        });
   }
 }
 

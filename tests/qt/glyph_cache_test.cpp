@@ -126,18 +126,6 @@ TEST(GlyphCacheTest, BothColoursHaveTheSameInk) {
   }
 }
 
-// Drawing a text looks glyphs up one after another; those already handed out must stay valid.
-TEST(GlyphCacheTest, GlyphsStayWhereTheyAreWhileOthersAreRendered) {
-  FontGlyphs glyphs;
-  const Glyph* first = &glyphs.Get(u'x', TextColor::White);
-  for (char16_t unit = 0x3040; unit < 0x3100; ++unit)
-    glyphs.Get(unit, TextColor::White);
-  for (char16_t unit = u'a'; unit <= u'z'; ++unit)
-    glyphs.Get(unit, TextColor::White);
-  EXPECT_EQ(&glyphs.Get(u'x', TextColor::White), first);
-  EXPECT_FALSE(first->Empty());
-}
-
 TEST(GlyphCacheTest, TheFontIsLoadedOnlyForAGlyphWithInk) {
   // Blanks are drawn without the font, which is what keeps it out of the start-up.
   FontGlyphs glyphs(1.0);
