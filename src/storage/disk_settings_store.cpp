@@ -13,7 +13,7 @@
 namespace kalvoro {
 namespace {
 
-constexpr std::string_view kLockSuffix = ".lock";
+constexpr std::string_view kLockSuffix = ".kalvoro-lock";
 constexpr std::string_view kUnreadableMark = ".unreadable-";
 constexpr std::string_view kDamagedMark = ".damaged-";
 // A stamp as Stamp() writes it, and what MoveAsideWithoutReplacing may add to it.

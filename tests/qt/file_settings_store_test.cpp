@@ -513,12 +513,13 @@ TEST_F(UnprivilegedProbeTest, AnUnreadableFileThatCannotBeKeptAsideIsNotReplaced
     ASSERT_TRUE(QFile::setPermissions(PathOf("shared"), kOpen));
   }
   ASSERT_TRUE(lines);
-  EXPECT_EQ(*lines, (std::vector<std::string>{
-                        "unreadable", "cannot read " + path.toStdString() + ": Permission denied",
-                        "not written",
-                        "cannot write " + path.toStdString() + ": the lock file " +
-                            path.toStdString() + ".lock cannot be opened: Permission denied",
-                        ""}));
+  EXPECT_EQ(
+      *lines,
+      (std::vector<std::string>{
+          "unreadable", "cannot read " + path.toStdString() + ": Permission denied", "not written",
+          "cannot write " + path.toStdString() + ": the lock file " + path.toStdString() +
+              ".kalvoro-lock cannot be opened: Permission denied",
+          ""}));
   EXPECT_EQ(FolderListing(PathOf("shared")), before);
 }
 

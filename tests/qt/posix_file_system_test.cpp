@@ -86,7 +86,7 @@ TEST(PosixFileSystemTest, AProcessIsRunningForAnotherUserGoneOrRunning) {
 TEST(PosixFileSystemTest, ALockExcludesEveryOtherOpenOfTheFileUntilLetGo) {
   QTemporaryDir dir;
   PosixFileSystem files;
-  const std::string path = FileName(dir.filePath("set.ini.lock"));
+  const std::string path = FileName(dir.filePath("set.ini.kalvoro-lock"));
   const FileResult<FileHandle> lock = files.OpenLockFile(path);
   ASSERT_TRUE(lock) << lock.Error().message;
   const FileResult<FileFacts> made = files.FactsOf(*lock);

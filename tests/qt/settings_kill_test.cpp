@@ -49,7 +49,8 @@ TEST(SettingsKillTest, AKilledSaveLeavesOneWholeFile) {
     for (const QString& name :
          QDir(dir.path())
              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-      ASSERT_TRUE(name == "set.ini" || name == "set.ini.lock" || temporary.match(name).hasMatch())
+      ASSERT_TRUE(name == "set.ini" || name == "set.ini.kalvoro-lock" ||
+                  temporary.match(name).hasMatch())
           << name.toStdString();
     }
   }

@@ -18,7 +18,7 @@ using Call = FakeFileSystem::Call;
 
 constexpr const char* kFolder = "/cfg";
 constexpr const char* kPath = "/cfg/set.ini";
-constexpr const char* kLock = "/cfg/set.ini.lock";
+constexpr const char* kLock = "/cfg/set.ini.kalvoro-lock";
 
 class DiskSettingsStoreTest : public ::testing::Test {
  protected:
@@ -379,7 +379,7 @@ TEST_F(TwoStoresTest, TheLockIsHeldFromTheLookAtTheFileToTheRename) {
   EXPECT_TRUE(first.written) << first.reason;
   EXPECT_FALSE(during.written);
   EXPECT_EQ(during.reason,
-            "cannot write /cfg/set.ini: the lock file /cfg/set.ini.lock cannot be "
+            "cannot write /cfg/set.ini: the lock file /cfg/set.ini.kalvoro-lock cannot be "
             "locked: Resource temporarily unavailable");
   // Once the first is done, the lock is gone with its file, and the other merges.
   EXPECT_EQ(files.Find(kLock), nullptr);
@@ -410,17 +410,17 @@ TEST_F(DiskSettingsStoreTest, ALockThatCannotBeHadFailsTheSaveUnlessLocksAreUnsu
        [](FakeFileSystem& f) {
          f.Fail(Call::OpenLockFile, {Kind::Other, "Permission denied"});
        },
-       "the lock file /cfg/set.ini.lock cannot be opened: Permission denied"},
+       "the lock file /cfg/set.ini.kalvoro-lock cannot be opened: Permission denied"},
       // Another program's, or one that would lead elsewhere.
       {"a link", [](FakeFileSystem& f) { f.AddLink(kLock, "elsewhere"); },
-       "the lock file /cfg/set.ini.lock cannot be opened: Too many levels"},
+       "the lock file /cfg/set.ini.kalvoro-lock cannot be opened: Too many levels"},
       {"a folder", [](FakeFileSystem& f) { f.AddFolder(kLock); },
-       "the lock file /cfg/set.ini.lock is not a regular file"},
+       "the lock file /cfg/set.ini.kalvoro-lock is not a regular file"},
       {"locking fails",
        [](FakeFileSystem& f) {
          f.Fail(Call::Lock, {Kind::Other, "Input/output error"});
        },
-       "the lock file /cfg/set.ini.lock cannot be locked: Input/output error"},
+       "the lock file /cfg/set.ini.kalvoro-lock cannot be locked: Input/output error"},
       // A signal came first: it is locked again.
       {"locking is interrupted",
        [](FakeFileSystem& f) {
@@ -450,7 +450,7 @@ TEST_F(DiskSettingsStoreTest, ALockThatCannotBeHadFailsTheSaveUnlessLocksAreUnsu
     // A lock file that could not be locked may be another program's, and stays.
     auto after = disk.Listing(kFolder);
     if (*c.reason) {
-      if (before.count("set.ini.lock") == 0) after.erase("set.ini.lock");
+      if (before.count("set.ini.kalvoro-lock") == 0) after.erase("set.ini.kalvoro-lock");
       EXPECT_EQ(after, before);
     } else {
       EXPECT_EQ(disk.Contents(kPath), "new");
