@@ -5,6 +5,8 @@ namespace kalvoro {
 void SaveFailure::Noted(const SettingsWriteResult& result) {
   failed_ = !result.written;
   reason_ = result.reason;
+  // The copy stays where the save put it, so the mark stays too.
+  if (!result.keptAsideAs.empty()) copyKeptAside_ = true;
 }
 
 SettingsFileMarks SettingsFileMarks::Of(const CalculatorView& view) {
@@ -14,7 +16,7 @@ SettingsFileMarks SettingsFileMarks::Of(const CalculatorView& view) {
 std::u16string SaveFailure::Title(std::u16string_view calculatorTitle,
                                   SettingsFileMarks marks) const {
   std::u16string title(calculatorTitle);
-  if (marks.damaged) title += kSettingsDamagedMark;
+  if (marks.damaged || copyKeptAside_) title += kSettingsDamagedMark;
   if (marks.variablesLeftOut) title += kVariablesLeftOutMark;
   if (failed_) title += kSaveFailedMark;
   return title;

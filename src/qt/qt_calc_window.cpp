@@ -76,6 +76,7 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   debugWindow_.SetCommand1Handler(
       [this] { Deliver("Command1", [this] { calculator_.ResetFromDebugWindow(); }); });
 
+  saveNotice_.Follow(calculator_);
   saveNotice_.ShowTitle();
   setWindowIcon(AppIcon(kLargestIconBeforeShow));
   QPalette palette = this->palette();
@@ -112,8 +113,15 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   announcer_.TakeFirstScreen();
   announcing_ = true;
   frame_.NoteNormalGeometry();
-  const std::string notice = calculator_.LastSettingsLoad().FirstRunNotice();
-  if (!notice.empty()) std::fprintf(stderr, "kalvoro: %s\n", notice.c_str());
+  // The load may have found the file damaged, which the title marks from now on.
+  saveNotice_.ShowTitle();
+  saveNotice_.ReportLoad();
+}
+
+void QtCalcWindow::CloseWithoutAsking() {
+  const bool wasRunning = !calculator_.Ended();
+  closeQuestion_.CloseWithoutAsking();
+  if (wasRunning && saveNotice_.LastSaveFailed()) saveNotice_.EndedWithoutSaving();
 }
 
 QtCalcWindow::~QtCalcWindow() {

@@ -10,31 +10,47 @@ namespace {
 constexpr char16_t kTitle[] = u"Kalvoro v1.00 (16進数)";
 
 // The last write decides: the mark stays through any number of failures and goes with the
-// first write that succeeds, whichever save made it.
+// first write that succeeds, whichever save made it. A save that kept the old file aside is no
+// failure, but the copy's mark stays from then on.
 TEST(SaveFailureTest, TheTitleIsMarkedWhileTheLastSaveFailed) {
   SaveFailure failure;
   EXPECT_EQ(failure.Title(kTitle), kTitle);
+  const std::u16string title = kTitle;
   struct Step {
     SettingsWriteResult result;
     bool marked;
+    std::u16string title;
   };
   const Step steps[] = {
-      {SettingsWriteResult::Failure("disk full"), true},
-      {SettingsWriteResult::Failure("read-only folder"), true},
-      {SettingsWriteResult::Success(), false},
-      {{.written = true, .reason = {}, .keptAsideAs = "set.ini.unreadable"}, false},
-      {SettingsWriteResult::Failure("gone"), true},
+      {SettingsWriteResult::Failure("disk full"), true, title + u" - 保存できません"},
+      {SettingsWriteResult::Failure("read-only folder"), true, title + u" - 保存できません"},
+      {SettingsWriteResult::Success(), false, title},
+      {{.written = true, .reason = {}, .keptAsideAs = "set.ini.unreadable"},
+       false,
+       title + u" - 設定ファイル破損"},
+      {SettingsWriteResult::Success(), false, title + u" - 設定ファイル破損"},
+      {SettingsWriteResult::Failure("gone"), true, title + u" - 設定ファイル破損 - 保存できません"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.result.reason);
     failure.Noted(step.result);
     EXPECT_EQ(failure.LastSaveFailed(), step.marked);
-    EXPECT_EQ(failure.Title(kTitle),
-              step.marked ? std::u16string(kTitle) + u" - 保存できません" : kTitle);
+    EXPECT_EQ(failure.Title(kTitle), step.title);
     EXPECT_EQ(failure.Reason(), step.result.reason);
   }
-  // A new title from the calculator keeps the mark.
-  EXPECT_EQ(failure.Title(u"Kalvoro v1.00 (2進数)"), u"Kalvoro v1.00 (2進数) - 保存できません");
+  // A new title from the calculator keeps the marks.
+  EXPECT_EQ(failure.Title(u"Kalvoro v1.00 (2進数)"),
+            u"Kalvoro v1.00 (2進数) - 設定ファイル破損 - 保存できません");
+}
+
+// A save that failed after it moved the old file aside still leaves the copy to mark.
+TEST(SaveFailureTest, ACopyKeptAsideByAFailedSaveIsMarkedToo) {
+  SaveFailure failure;
+  SettingsWriteResult result = SettingsWriteResult::Failure("disk full");
+  result.keptAsideAs = "set.ini.unreadable-20270104-053000";
+  failure.Noted(result);
+  EXPECT_EQ(failure.Title(kTitle),
+            std::u16string(kTitle) + u" - 設定ファイル破損 - 保存できません");
 }
 
 // A close asks only when its own save failed, whatever the saves before it did; while the

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
+#include <string>
 
 #include "qt/qt_calc_window.h"
 #include "support/recording_settings_store.h"
@@ -39,6 +41,39 @@ TEST(TerminationSignalsTest, EachSignalClosesTheWindowWhichSavesAndEnds) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return window.GetCalculator().Ended(); }));
     EXPECT_EQ(settings.writes, 1);
     EXPECT_TRUE(window.ExitRequested());
+  }
+}
+
+// As the program is wired: a signal closes the window without asking, and a save that failed
+// ends the event loop with a status that says the settings were lost, and a line on stderr.
+TEST(TerminationSignalsTest, ASignalWhoseSaveFailsEndsWithAFailingStatus) {
+  for (const bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "saved" : "not saved");
+    RecordingSettingsStore settings;
+    settings.writable = writable;
+    QtCalcWindow window(settings);
+    const TerminationSignals termination([&window] { window.CloseWithoutAsking(); });
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    // Should the loop not end, this ends it with a status no case expects instead of hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(10000);
+    testing::internal::CaptureStderr();
+    const int status = QCoreApplication::exec();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(window.GetCalculator().Ended());
+    if (writable) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(status, SaveFailureNotice::kExitNotSaved);
+      EXPECT_NE(SaveFailureNotice::kExitNotSaved, 0);
+      EXPECT_EQ(err, std::string("kalvoro: the settings file could not be written: ") +
+                         RecordingSettingsStore::kRefusedWrite +
+                         "\nkalvoro: ended without saving the settings: " +
+                         RecordingSettingsStore::kRefusedWrite + "\n");
+    }
   }
 }
 

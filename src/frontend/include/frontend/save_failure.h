@@ -13,8 +13,8 @@ namespace kalvoro {
 
 // Shown after the calculator's title while the last save failed.
 inline constexpr char16_t kSaveFailedMark[] = u" - 保存できません";
-// Shown from a load that found the settings file damaged until the window closes: a copy of it
-// was kept, and the user may want it.
+// Shown from a load that found the settings file damaged, or from a save that kept a file it
+// could not read aside, until the window closes: a copy of it was kept, and the user may want it.
 inline constexpr char16_t kSettingsDamagedMark[] = u" - 設定ファイル破損";
 // Shown while the last save had to leave variables out of a file another program had filled.
 inline constexpr char16_t kVariablesLeftOutMark[] = u" - 変数を保存しきれません";
@@ -30,7 +30,8 @@ struct SettingsFileMarks {
 
 class SaveFailure {
  public:
-  // Every write of the settings file, whoever asked for it: the last one decides.
+  // Every write of the settings file, whoever asked for it: the last one decides whether the
+  // save failed; any that kept a copy of the old file aside marks the title from then on.
   void Noted(const SettingsWriteResult& result);
   bool LastSaveFailed() const { return failed_; }
   // Why the last save failed.
@@ -55,6 +56,7 @@ class SaveFailure {
  private:
   bool failed_ = false;
   std::string reason_;
+  bool copyKeptAside_ = false;
   bool asking_ = false;
 };
 

@@ -71,8 +71,9 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // Whether the last save failed; the title says so until one succeeds.
   bool LastSaveFailed() const { return saveNotice_.LastSaveFailed(); }
   // What a request to terminate does: the closing steps, and the end even when the file could
-  // not be written, without a question nobody may be there to answer.
-  void CloseWithoutAsking() { closeQuestion_.CloseWithoutAsking(); }
+  // not be written, without a question nobody may be there to answer; the program's status then
+  // says the settings were lost.
+  void CloseWithoutAsking();
   bool SettingsSavePending() const { return saveTimer_.Pending(); }
 
   // --- Copy and paste. ---
