@@ -58,7 +58,7 @@ TEST_F(FileSettingsStoreTest, WritesAndReadsTheBytesAsTheyAre) {
   EXPECT_EQ(store.Read(), SettingsReadResult::NoFile());  // a first run
 
   // CR LF, a lone LF, a NUL and bytes beyond ASCII pass untouched.
-  const std::string texts[] = {"2670\r\n2790,1320\r\n", std::string("a\nb\0c\xff\r\n", 9), ""};
+  const std::string texts[] = {"2670\r\n2790,1320\r\n", std::string("a\nb\0c\xff\r\n", 8), ""};
   for (const std::string& text : texts) {
     // What reads, however malformed, is replaced without a copy kept aside.
     const SettingsWriteResult written = store.Write(text);
@@ -354,7 +354,7 @@ class UnprivilegedProbeTest : public FileSettingsStoreTest {
   // the helper runs as; gives the file's path.
   QString OwnFileInFolder(const QString& name) const {
     EXPECT_TRUE(QDir().mkpath(PathOf(name)));
-    const QString path = PathOf(name) + "/set.ini";
+    QString path = PathOf(name) + "/set.ini";
     Put(path, "old settings");
     if (Privileged()) {
       EXPECT_TRUE(GiveAway(PathOf(name)));
