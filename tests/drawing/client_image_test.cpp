@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/glyph_cache.h"
@@ -326,6 +327,58 @@ TEST_P(ScaledImageTable, DrawingEveryCellHoldsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledImageTable, ::testing::Values(1.0, 1.25, 1.5, 2.0, 3.0));
 
+// A move of part of the grid shifts the cells it covers up and leaves the rest as it was; it is
+// reported as a change of the cells it covered, and a move with nothing to move reports nothing.
+TEST(ClientImageTest, MovingPartOfTheGridUpShiftsItsPictureAndKeepsTheRest) {
+  Image image(1.0, 22, 13);
+  image.image.SetTextColor(TextColor::White);
+  for (int y = -13; y < 182; y += 3) {
+    for (int x = -7; x < 176; x += 2)
+      image.image.DrawText(x, y, u"M");
+  }
+  const std::int16_t rows[3][2] = {{u'a', u'b'}, {u'c', u'd'}, {u'e', u'f'}};
+  for (int r = 0; r < 3; ++r)
+    image.image.DrawCells({0, r}, rows[r]);
+  const std::vector<std::uint8_t> before = image.Area({0, 0, 176, 182});
+  image.changes.clear();
+  image.image.MoveRowsUp({2, 3}, 1);
+  const std::vector<std::uint8_t> after = image.Area({0, 0, 176, 182});
+  for (int y = 0; y < 182; ++y) {
+    for (int x = 0; x < 176; ++x) {
+      const bool moved = x < 16 && y < 28;
+      const auto at = static_cast<std::size_t>(y * 176 + x);
+      ASSERT_EQ(after[at], moved ? before[at + 14 * 176] : before[at]) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(image.changes, (std::vector<PixelRect>{{0, 0, 16, 28}}));
+
+  image.changes.clear();
+  image.image.MoveRowsUp({2, 1}, 1);
+  image.image.MoveRowsUp({2, 3}, 3);
+  EXPECT_TRUE(image.changes.empty());
+}
+
+// The image holds the cells the grid can have and no more: a client of the largest side holds
+// 1,024 x 31 cells, 32,767 at most, whatever its height; lower than a cell, the one row.
+TEST(ClientImageTest, TheImageCoversTheCellsNotTheClient) {
+  SyntheticGlyphs glyphs;
+  ClientImage image(glyphs, 1.0);
+  const auto size = [&image] {
+    const GreyImage& pixels = image.Pixels();
+    return std::pair(pixels.Width(), pixels.Height());
+  };
+  image.Resize(8192, 8192);
+  EXPECT_EQ(size(), std::pair(8192, 8192));  // no cells known yet
+  image.SetCellGeometry(kCell);
+  EXPECT_EQ(size(), std::pair(1024 * 8, 31 * 14));
+  image.Resize(178, 186);
+  EXPECT_EQ(size(), std::pair(176, 182));
+  image.Resize(178, 5);
+  EXPECT_EQ(size(), std::pair(176, 14));
+  EXPECT_EQ(image.Width(), 178);
+  EXPECT_EQ(image.Height(), 5);
+}
+
 // Nothing the image showed survives what forgets it: a new cell geometry, a new size of grid,
 // a clear (after which every cell is known blank and a blank row draws nothing).
 TEST(ClientImageTest, WhatForgetsTheRecordLeavesNoRowHeld) {
@@ -417,6 +470,49 @@ TEST_P(ScrolledImageTable, TheRingShowsTheCellsInPlace) {
       ASSERT_TRUE(std::equal(unwound.Line(y), unwound.Line(y) + unwound.Width(), expected.Line(y)))
           << y;
     }
+  }
+}
+
+// The record turns with the lines: rows handed again at new revisions with the codes they show
+// draw nothing, whatever the ring's turn.
+TEST_P(ScrolledImageTable, TheRecordTurnsWithTheRing) {
+  for (const int steps : {kRows + 1, kRows + 5, 2 * kRows + 3, 3 * kRows}) {
+    SCOPED_TRACE(steps);
+    Image scrolled(GetParam(), kColumns, kRows);
+    DrawScrolling(scrolled.image, steps);
+    scrolled.changes.clear();
+    const int first = steps - kRows;
+    for (int row = 0; row < kRows; ++row)
+      scrolled.image.DrawRow(row, 1000 + static_cast<std::uint64_t>(row), RowCodes(first + row));
+    EXPECT_EQ(scrolled.TakeChanges(), PixelRect{});
+  }
+}
+
+// A resize keeps what was drawn where it is, the ring's turn whatever it was; later scrolls and
+// cells go on from there.
+TEST_P(ScrolledImageTable, AResizeAfterTurnsKeepsTheCellsInPlace) {
+  struct Size {
+    int columns;
+    int rows;
+  };
+  for (const Size size : {Size{kColumns - 4, kRows - 4}, Size{kColumns + 5, kRows + 4}}) {
+    SCOPED_TRACE(size.columns);
+    Image scrolled(GetParam(), kColumns, kRows);
+    Image inPlace(GetParam(), kColumns, kRows);
+    DrawScrolling(scrolled.image, 2 * kRows + 5);
+    DrawInPlace(inPlace.image, 2 * kRows + 5);
+    for (Image* c : {&scrolled, &inPlace}) {
+      c->image.Resize(size.columns * 8, size.rows * 14);
+      const GridSize grid{size.columns, size.rows};
+      c->image.MoveRowsUp(grid, 1);
+      // Every row again, the last one new.
+      for (int row = 0; row < grid.rows; ++row) {
+        std::vector<std::int16_t> codes = RowCodes(row + 3);
+        codes.resize(static_cast<std::size_t>(grid.columns), row + 1 == grid.rows ? u'y' : u' ');
+        c->image.DrawCells({0, row}, codes);
+      }
+    }
+    EXPECT_TRUE(Same(scrolled, inPlace));
   }
 }
 

@@ -195,35 +195,6 @@ TEST_F(ClientCanvasTest, AMarkerAndABlankDrawAsABlackCell) {
   }
 }
 
-TEST_F(ClientCanvasTest, MovingRowsUpShiftsTheGridsPictureAndKeepsTheRest) {
-  canvas.SetCellGeometry({8, 14, 0, 1});
-  Cover(QRect(0, 0, 178, 186));
-  const std::int16_t row0[] = {u'a', u'b'};
-  const std::int16_t row1[] = {u'c', u'd'};
-  const std::int16_t row2[] = {u'e', u'f'};
-  canvas.DrawCells({0, 0}, row0);
-  canvas.DrawCells({0, 1}, row1);
-  canvas.DrawCells({0, 2}, row2);
-  const QImage before = canvas.Image().copy();
-  changes.clear();
-  canvas.MoveRowsUp({2, 3}, 1);
-  const QImage& after = canvas.Image();
-  for (int y = 0; y < 186; ++y) {
-    for (int x = 0; x < 178; ++x) {
-      const bool moved = x < 16 && y < 28;
-      ASSERT_EQ(after.pixel(x, y), moved ? before.pixel(x, y + 14) : before.pixel(x, y))
-          << x << "," << y;
-    }
-  }
-  EXPECT_EQ(changes, std::vector<QRect>{QRect(0, 0, 16, 28)});
-
-  // Nothing to move: a grid of one row, or a move past its bottom.
-  changes.clear();
-  canvas.MoveRowsUp({2, 1}, 1);
-  canvas.MoveRowsUp({2, 3}, 3);
-  EXPECT_TRUE(changes.empty());
-}
-
 TEST_F(ClientCanvasTest, ACellReportsItsBox) {
   canvas.SetTextColor(TextColor::White);
   canvas.FillBox(8, 14, 8, 14);
@@ -503,22 +474,6 @@ TEST_P(ScaledCanvasTable, PaintingAtTheRatioGivesThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ScaledCanvasTable, ::testing::Values(1.0, 1.25, 1.5, 2.0, 3.0));
 
-// The image holds the cells the grid can have and no more: a client of the largest side holds
-// 1,024 x 31 cells, 32,767 at most, whatever its height.
-TEST(ClientCanvasGridTest, TheImageCoversTheCellsNotTheClient) {
-  ClientCanvas canvas;
-  canvas.Resize(8192, 8192);
-  EXPECT_EQ(canvas.Image().size(), QSize(8192, 8192));  // no cells known yet
-  canvas.SetCellGeometry({8, 14, 0, 1});
-  EXPECT_EQ(canvas.Image().size(), QSize(1024 * 8, 31 * 14));
-  canvas.Resize(178, 186);
-  EXPECT_EQ(canvas.Image().size(), QSize(176, 182));
-  // Lower than a cell: the grid still has its one row.
-  canvas.Resize(178, 5);
-  EXPECT_EQ(canvas.Image().size(), QSize(176, 14));
-  EXPECT_EQ(canvas.Picture().size(), QSize(178, 5));
-}
-
 struct ShrinkCase {
   double scale;
   int width;
@@ -673,31 +628,6 @@ TEST_P(ScrolledCanvasTable, PaintingAClipOverTheWrapGivesThePicture) {
       for (int x = device.left(); x <= device.right(); ++x)
         ASSERT_EQ(window.pixel(x, y), picture.pixel(x, y)) << x << "," << y << " " << clip.y();
     }
-  }
-}
-
-// A resize keeps what was drawn where it is, the ring's turn whatever it was; later scrolls
-// and cells go on from there.
-TEST_P(ScrolledCanvasTable, AResizeAfterTurnsKeepsTheCellsInPlace) {
-  for (const QSize size : {QSize(kWidth - 30, kHeight - 50), QSize(kWidth + 40, kHeight + 60)}) {
-    ClientCanvas scrolled(GetParam());
-    ClientCanvas inPlace(GetParam());
-    SizeUp(scrolled);
-    SizeUp(inPlace);
-    DrawScrolling(scrolled, 2 * kRows + 5);
-    DrawInPlace(inPlace, 2 * kRows + 5);
-    for (ClientCanvas* c : {&scrolled, &inPlace}) {
-      c->Resize(size.width(), size.height());
-      const GridSize grid{size.width() / 8, size.height() / 14};
-      c->MoveRowsUp(grid, 1);
-      // Every row again, the last one new.
-      for (int row = 0; row < grid.rows; ++row) {
-        std::vector<std::int16_t> codes = RowCodes(row + 3);
-        codes.resize(grid.columns, row + 1 == grid.rows ? u'y' : u' ');
-        c->DrawCells({0, row}, codes);
-      }
-    }
-    EXPECT_TRUE(Differences(scrolled.Picture(), inPlace.Picture()).empty()) << size.width();
   }
 }
 
