@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -229,17 +230,19 @@ class ScriptFeed {
 
   void ReadPiece() {
     notifier_.setEnabled(false);
-    std::array<char, kPieceBytes> piece{};
-    const ssize_t got = read(fd_, piece.data(), piece.size());
+    const std::size_t held = pending_.size();
+    pending_.resize(held + kPieceBytes);
+    const ssize_t got = read(fd_, pending_.data() + held, kPieceBytes);
+    const int error = errno;
+    pending_.resize(held + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     if (got < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK) {
         notifier_.setEnabled(true);
         return;
       }
-      return End(RefuseScript(source_, errno));
+      return End(RefuseScript(source_, error));
     }
     if (got == 0) atEnd_ = true;
-    pending_.append(piece.data(), static_cast<std::size_t>(got));
     RunLines();
   }
 

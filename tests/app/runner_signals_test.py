@@ -14,18 +14,12 @@ import subprocess
 import sys
 import tempfile
 
+from runner_process import environment, report
+
 # A runner that has not answered or ended after this never will.
 END_SECONDS = 30
 SAVED_VARIABLE = b'"x"\r\n5\r\n'
 ANSWER = b'{"kind":"Double","text":"1"}\n'
-
-
-def environment(home):
-    env = {key: value for key, value in os.environ.items()
-           if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update({"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-                "QT_QPA_PLATFORM": "offscreen"})
-    return env
 
 
 def signalled_run(runner, folder, settings, number, script=None, stdin_lines=b"",
@@ -121,11 +115,7 @@ def main(argv):
     if len(argv) != 2:
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
-    found = faults(argv[1])
-    for fault in found:
-        print(f"FAIL {fault}")
-    print(f"{len(found)} failed" if found else "all passed")
-    return 1 if found else 0
+    return report(faults(os.path.abspath(argv[1])))
 
 
 if __name__ == "__main__":
