@@ -25,7 +25,6 @@
 #include "frontend/selection_keys.h"
 #include "frontend/twips.h"
 #include "qt/accessible_screen.h"
-#include "qt/app_icon.h"
 #include "qt/key_translation.h"
 #include "qt/x11_size_hints.h"
 
@@ -38,10 +37,6 @@ constexpr int kClientHeightTwips = 2790;
 constexpr int kLeftTwips = 1320;
 constexpr int kTopTwips = 2265;
 constexpr int kBlinkIntervalMs = 700;
-// The icon's sizes the window has before it is shown: what title bars, task bars and switchers
-// draw. The two larger ones are a third of a megabyte of pixels for the X server, so they
-// follow once the window is up.
-constexpr int kLargestIconBeforeShow = 64;
 
 double LogicalDpi() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -78,7 +73,6 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
 
   saveNotice_.Follow(calculator_);
   saveNotice_.ShowTitle();
-  setWindowIcon(AppIcon(kLargestIconBeforeShow));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::black);
   setPalette(palette);
@@ -362,14 +356,7 @@ void QtCalcWindow::showEvent(QShowEvent* event) {
   }
   // The frame may come only once the system has put the window up.
   frame_.Shown();
-  // The icon's larger sizes, once the window is up.
-  if (!wholeIconSet_) {
-    QTimer::singleShot(0, this, [this] {
-      if (wholeIconSet_) return;
-      wholeIconSet_ = true;
-      setWindowIcon(AppIcon());
-    });
-  }
+  windowIcon_.Shown();
 }
 
 void QtCalcWindow::changeEvent(QEvent* event) {

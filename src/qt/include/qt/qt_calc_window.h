@@ -3,8 +3,8 @@
 // area is the character screen (ClientCanvas, repainted through RepaintQueue); geometry and
 // window state are FrameTracker's, selection by mouse MouseSelector's, copy and paste
 // ClipboardBridge's, the menu ContextMenu's, the input method InputMethodComposition's, the
-// delayed save SettingsSaveTimer's, a failed save SaveFailureNotice's and the close
-// CloseQuestion's.
+// icon WindowIcon's, the delayed save SettingsSaveTimer's, a failed save SaveFailureNotice's and
+// the close CloseQuestion's.
 #pragma once
 
 #include <QPoint>
@@ -33,6 +33,7 @@ class QMenu;
 #include "qt/save_failure_notice.h"
 #include "qt/screen_announcer.h"
 #include "qt/settings_save_timer.h"
+#include "qt/window_icon.h"
 #include "screen/selection.h"
 #include "screen/window_host.h"
 #include "state/observed_settings_store.h"
@@ -159,6 +160,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   MemorySettingsStore ownSettings_;  // used when no store is given
   ObservedSettingsStore observedSettings_;
   SaveFailureNotice saveNotice_{*this};
+  WindowIcon windowIcon_{*this};
   double logicalDpi_;
   ClientCanvas canvas_;
   QTimer timer1_;
@@ -172,8 +174,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // takes the first screen, nor while the window is being shown. Asking whether anyone listens
   // makes Qt connect to the accessibility bus, which the window need not wait for to be up.
   bool announcing_ = false;
-  // Start-up work that waits for the window: the icon's larger sizes and the font.
-  bool wholeIconSet_ = false;
+  // The font waits until the window has been painted.
   bool glyphsRequested_ = false;
   bool watchingNativeWindow_ = false;
   bool exitRequested_ = false;
