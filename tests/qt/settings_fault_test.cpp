@@ -52,14 +52,16 @@ class InjectedFaultTest : public SettingsFaultTest {
   void TearDown() override { qputenv("ASAN_OPTIONS", sanitizerOptions); }
 
   // Which call of `syscall` by its thread (counting from 1) first has `marker` in its line when
-  // the helper saves into `folder`: found by running it once under strace, which shows the files
-  // behind descriptors.
-  int CallNumber(const QString& folder, const QString& syscall, const std::string& marker) const {
+  // the helper saves into `folder` with `steps`: found by running it once under strace, which
+  // shows the files behind descriptors.
+  int CallNumber(const QString& folder, const QString& syscall, const std::string& marker,
+                 const QStringList& steps = {"--save-stdin"}) const {
     const QString log = dir.filePath("strace.log");
     const ProbeRun run =
         RunProbe(strace,
-                 {"-f", "-qq", "-y", "-e", "trace=" + syscall, "-o", log,
-                  QStringLiteral(KALVORO_SETTINGS_PROBE), folder + "/set.ini", "--save-stdin"},
+                 QStringList{"-f", "-qq", "-y", "-e", "trace=" + syscall, "-o", log,
+                             QStringLiteral(KALVORO_SETTINGS_PROBE), folder + "/set.ini"} +
+                     steps,
                  NewText());
     EXPECT_TRUE(run.ranToEnd) << run.errors;
     std::ifstream lines(log.toStdString());
@@ -77,14 +79,16 @@ class InjectedFaultTest : public SettingsFaultTest {
     return 0;
   }
 
-  // Saves the new text into `folder` with that call of `syscall` failing with `error`.
-  ProbeRun SaveFailing(const QString& folder, const QString& syscall, int number,
-                       const char* error) const {
+  // Saves the new text into `folder` with `steps`, that call of `syscall` failing with `error`.
+  ProbeRun SaveFailing(const QString& folder, const QString& syscall, int number, const char* error,
+                       const QStringList& steps = {"--save-stdin"}) const {
     return RunProbe(
         strace,
-        {"-f", "-qq", "-e", "trace=" + syscall, "-e",
-         QStringLiteral("inject=%1:error=%2:when=%3").arg(syscall, error).arg(number), "-o",
-         "/dev/null", QStringLiteral(KALVORO_SETTINGS_PROBE), folder + "/set.ini", "--save-stdin"},
+        QStringList{"-f", "-qq", "-e", "trace=" + syscall, "-e",
+                    QStringLiteral("inject=%1:error=%2:when=%3").arg(syscall, error).arg(number),
+                    "-o", "/dev/null", QStringLiteral(KALVORO_SETTINGS_PROBE),
+                    folder + "/set.ini"} +
+            steps,
         NewText());
   }
 
@@ -151,6 +155,27 @@ TEST_F(InjectedFaultTest, AFolderThatCannotBeSyncedIsReported) {
   // A crash might still bring back the old file; until then the new one is whole.
   EXPECT_EQ(Get(folder + "/set.ini"), texts[1]);
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"set.ini"});
+}
+
+TEST_F(InjectedFaultTest, AFolderThatCannotBeSyncedAfterKeepingAFileAsideIsReported) {
+  const QStringList steps = {"--keep-aside", "--save-stdin"};
+  const QString probe = FolderWithOldFile("probe");
+  // The first sync of the folder is the one after the old file was moved aside.
+  const int number = CallNumber(probe, "fsync", ("<" + probe + ">").toStdString(), steps);
+  ASSERT_GT(number, 0) << "the folder is not synced";
+  const QString folder = FolderWithOldFile("unsynced");
+  const ProbeRun run = SaveFailing(folder, "fsync", number, "EIO", steps);
+  ASSERT_TRUE(run.ranToEnd) << run.errors;
+  ASSERT_EQ(run.lines.size(), 5u);
+  EXPECT_EQ(run.lines[2], "not written");
+  const std::string kept = run.lines[4];
+  EXPECT_EQ(run.lines[3], "cannot write " + folder.toStdString() +
+                              "/set.ini: the old file was kept aside as " + kept +
+                              " but its folder could not be synced: Input/output error");
+  // The old file is kept and the new one in place, as far as a crash spares them.
+  EXPECT_EQ(Get(QString::fromStdString(kept)), texts[0]);
+  EXPECT_EQ(Get(folder + "/set.ini"), texts[1]);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(SettingsFaultTest, AFileSizeLimitFailsTheSaveAndTheProgramCarriesOn) {

@@ -3,7 +3,8 @@
 // for each, "written" or "not written", why not and where the old file was kept, one a line.
 // A merging save (--merge) adds its text to what another program saved and prints "merging" and
 // that first, if it comes to merge; --merge-and-wait then waits for a line on standard input,
-// holding the save's lock, and --wait waits so between steps. The store's tests run it as another
+// holding the save's lock, and --wait waits so between steps. --keep-aside has the next save keep
+// the file read aside, as a damaged one. The store's tests run it as another
 // user, under a file-size limit, with failing system calls and beside another saver.
 #include <QString>
 
@@ -20,7 +21,7 @@ int main(int argc, char* argv[]) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: settings_probe PATH [--save TEXT | --save-stdin | --merge TEXT | "
-                 "--merge-and-wait TEXT | --wait]...\n");
+                 "--merge-and-wait TEXT | --wait | --keep-aside]...\n");
     return 2;
   }
   kalvoro::FileSettingsStore store(QString::fromLocal8Bit(argv[1]));
@@ -38,6 +39,10 @@ int main(int argc, char* argv[]) {
     if (argument == "--wait") {
       std::printf("waiting\n");
       waitForLine();
+      continue;
+    }
+    if (argument == "--keep-aside") {
+      store.KeepAsideBeforeNextWrite();
       continue;
     }
     std::string text;
