@@ -36,8 +36,10 @@ bool CloseQuestion::Close() {
 }
 
 void CloseQuestion::CloseWithoutAsking() {
+  const bool wasRunning = !calculator_.Ended();
   // A failed save has been reported as it happened; a shutdown cannot wait for an answer.
   deliver_("Unload", [this] { (void)calculator_.Unload(); });
+  if (wasRunning && notice_.LastSaveFailed()) notice_.EndedWithoutSaving();
 }
 
 bool CloseQuestion::AskToCloseWithoutSaving() {

@@ -112,12 +112,6 @@ QtCalcWindow::QtCalcWindow(SettingsStore& settings)
   saveNotice_.ReportLoad();
 }
 
-void QtCalcWindow::CloseWithoutAsking() {
-  const bool wasRunning = !calculator_.Ended();
-  closeQuestion_.CloseWithoutAsking();
-  if (wasRunning && saveNotice_.LastSaveFailed()) saveNotice_.EndedWithoutSaving();
-}
-
 QtCalcWindow::~QtCalcWindow() {
   canvas_.SetChangeListener(nullptr);
   canvas_.SetMoveListener(nullptr);

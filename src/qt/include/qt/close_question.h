@@ -26,7 +26,8 @@ class CloseQuestion {
   // when it stays (the user kept it, or the question of an earlier close is still open).
   bool Close();
   // What a request to terminate does: the closing steps, and the end even when the file could
-  // not be written, without a question nobody may be there to answer.
+  // not be written, without a question nobody may be there to answer; the program's status then
+  // says the settings were lost.
   void CloseWithoutAsking();
 
  private:

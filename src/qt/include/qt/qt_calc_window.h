@@ -74,7 +74,7 @@ class QtCalcWindow : public QWidget, public WindowHost {
   // What a request to terminate does: the closing steps, and the end even when the file could
   // not be written, without a question nobody may be there to answer; the program's status then
   // says the settings were lost.
-  void CloseWithoutAsking();
+  void CloseWithoutAsking() { closeQuestion_.CloseWithoutAsking(); }
   bool SettingsSavePending() const { return saveTimer_.Pending(); }
 
   // --- Copy and paste. ---
