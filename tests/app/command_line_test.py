@@ -110,6 +110,8 @@ def cases(version):
         # A settings file named like a Qt option is the runner's: Qt never sees the arguments.
         Case(RUNNER, ["--settings", "-platform", "calc.script"], 0, (ANSWER,), None,
              files={"calc.script": SCRIPT}),
+        # A last line without its line end runs too, after lines that took many reads.
+        Case(RUNNER, [], 0, (ANSWER,), "", stdin="eval 1\n" * 20000 + SCRIPT.rstrip("\n")),
         # A script that cannot be read runs nothing.
         Case(RUNNER, ["."], 2, "", "kalvoro-headless: cannot read script '.': Is a directory\n"),
         Case(RUNNER, [], 2, "", "kalvoro-headless: cannot read standard input: Is a directory\n",
