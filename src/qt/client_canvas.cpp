@@ -13,14 +13,6 @@
 namespace kalvoro {
 namespace {
 
-constexpr std::uint32_t kBlack = 0xff000000u;
-
-// The pixels a 1-pixel line covers, both end points included.
-QRect LineRect(const QLine& line) {
-  return QRect(QPoint(std::min(line.x1(), line.x2()), std::min(line.y1(), line.y2())),
-               QPoint(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2())));
-}
-
 QRect ToQRect(const PixelRect& r) {
   return QRect(r.left, r.top, r.width, r.height);
 }
@@ -36,12 +28,12 @@ qreal UsableRatio(qreal ratio) {
 }  // namespace
 
 struct ClientCanvas::State {
-  explicit State(qreal ratio) : rasterizer(UsableRatio(ratio)), image(rasterizer, ratio) {}
+  explicit State(qreal ratio)
+      : rasterizer(UsableRatio(ratio)), image(rasterizer, ratio), overlays(image) {}
 
   qreal Scale() const { return image.Scale(); }
   QRect Device(const QRect& r) const { return ToQRect(image.DeviceRect(ToPixelRect(r))); }
   QRect ClientRect() const { return QRect(0, 0, image.Width(), image.Height()); }
-  void Changed(const QRect& r) const { image.ReportChange(ToPixelRect(r)); }
 
   // The image's pixels as a QImage over them, no copy: valid until the next drawing.
   QImage View() const {
@@ -50,44 +42,26 @@ struct ClientCanvas::State {
     return QImage(pixels.Bits(), pixels.Width(), pixels.Height(), pixels.Stride(),
                   QImage::Format_Grayscale8);
   }
-  // Device line y of the image, in its ring of lines.
-  const std::uint8_t* Line(const GreyImage& pixels, int y) const {
-    int line = image.RingTop() + y;
-    if (line >= pixels.Height()) line -= pixels.Height();
-    return pixels.Line(line);
+  // A device rectangle as the overlays compose it, to be painted where it lies.
+  QImage Composed(const QRect& area) const {
+    QImage composed(area.size(), QImage::Format_Grayscale8);
+    if (!composed.isNull()) {
+      overlays.Compose(ToPixelRect(area), composed.bits(), composed.bytesPerLine());
+    }
+    return composed;
   }
 
-  void PaintLine(QPainter& painter, const QLine& line, const QRect& area) const;
   void PaintDevice(QPainter& painter, const QRect& area) const;
   void PaintOverlays(QPainter& painter, const QRect& area) const;
-  // The image and the lines under a rectangle of device pixels; past the image's edge, black.
-  QImage Under(const QRect& area) const;
-  void PaintSelection(QPainter& painter, const QRect& area) const;
 
   FontGlyphRasterizer rasterizer;
   ClientImage image;
-  // The lines exist once they have been placed.
-  std::optional<std::pair<QLine, QLine>> lines;
-  QRect cursor{0, 0, 0, 0};
-  bool cursorVisible = true;
-  std::vector<QRect> selection;
+  Overlays overlays;
+  std::vector<QRect> selection;  // the overlays' blocks, as the window's repaints take them
 };
 
-// Painting is in device pixels: the painter maps them one for one.
-void ClientCanvas::State::PaintLine(QPainter& painter, const QLine& line, const QRect& area) const {
-  if (line.x1() == line.x2() || line.y1() == line.y2()) {
-    const QRect r = Device(LineRect(line)) & area;
-    if (!r.isEmpty()) painter.fillRect(r, ClientCanvas::BorderLineColor());
-    return;
-  }
-  painter.save();
-  painter.setClipRect(area);
-  painter.scale(Scale(), Scale());
-  painter.setPen(QPen(ClientCanvas::BorderLineColor(), 1));
-  painter.drawLine(line);
-  painter.restore();
-}
-
+// Painting is in device pixels: the painter maps them one for one. The image is painted from
+// its own pixels; where an overlay lies, the picture the overlays compose is painted over it.
 void ClientCanvas::State::PaintDevice(QPainter& painter, const QRect& area) const {
   const QImage view = View();
   const QRect client = Device(ClientRect());
@@ -111,64 +85,25 @@ void ClientCanvas::State::PaintDevice(QPainter& painter, const QRect& area) cons
 }
 
 void ClientCanvas::State::PaintOverlays(QPainter& painter, const QRect& area) const {
-  if (lines) {
-    PaintLine(painter, lines->first, area);
-    PaintLine(painter, lines->second, area);
-  }
-  PaintSelection(painter, area);
-  const QRect block = Device(cursor & ClientRect()) & area;
-  if (!cursorVisible || block.isEmpty()) return;
-  // The block inverts what lies under it, lines and selection included; the image itself is
-  // left alone.
-  QImage under = Under(block);
-  for (const QRect& selected : selection) {
-    const QRect both = Device(selected & ClientRect()) & block;
-    if (both.isEmpty()) continue;
-    const QRect inside = both.translated(-block.topLeft());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-      auto* pixel = reinterpret_cast<std::uint32_t*>(under.scanLine(y)) + inside.left();
-      for (int x = 0; x < inside.width(); ++x)
-        pixel[x] ^= 0x00ffffffu;
+  if (const std::optional<BorderLines>& lines = overlays.Lines()) {
+    for (const Segment& line : {lines->line1, lines->line2}) {
+      const QRect r = ToQRect(image.DeviceRect(Overlays::LineRect(line))) & area;
+      if (r.isEmpty()) continue;
+      if (line.x1 == line.x2 || line.y1 == line.y2) {
+        painter.fillRect(r, ClientCanvas::BorderLineColor());
+      } else {
+        painter.drawImage(QRectF(r), Composed(r));
+      }
     }
   }
-  under.invertPixels();
-  painter.drawImage(QRectF(block), under, QRectF(under.rect()));
-}
-
-QImage ClientCanvas::State::Under(const QRect& area) const {
-  // Past the image's edge it is black, as the margin shows.
-  QImage under(area.size(), QImage::Format_RGB32);
-  under.fill(kBlack);
-  const GreyImage& pixels = image.Pixels();
-  const QRect inside = area & QRect(0, 0, pixels.Width(), pixels.Height());
-  for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    auto* dst = reinterpret_cast<std::uint32_t*>(under.scanLine(y - area.top())) +
-                (inside.left() - area.left());
-    const std::uint8_t* src = Line(pixels, y) + inside.left();
-    for (int x = 0; x < inside.width(); ++x)
-      dst[x] = kBlack | (std::uint32_t{src[x]} * 0x010101u);
-  }
-  if (lines) {
-    QPainter linePainter(&under);
-    linePainter.translate(-area.topLeft());
-    PaintLine(linePainter, lines->first, area);
-    PaintLine(linePainter, lines->second, area);
-  }
-  return under;
-}
-
-void ClientCanvas::State::PaintSelection(QPainter& painter, const QRect& area) const {
-  for (const QRect& selected : selection) {
-    const QRect part = Device(selected & ClientRect()) & area;
-    if (part.isEmpty()) continue;
-    QImage under = Under(part);
-    under.invertPixels();
-    painter.drawImage(QRectF(part), under, QRectF(under.rect()));
+  for (const PixelRect& inverted : overlays.InvertedAreas()) {
+    const QRect r = ToQRect(inverted) & area;
+    if (!r.isEmpty()) painter.drawImage(QRectF(r), Composed(r));
   }
 }
 
 QColor ClientCanvas::BorderLineColor() {
-  return QColor(192, 192, 192);
+  return QColor(Overlays::kLineGrey, Overlays::kLineGrey, Overlays::kLineGrey);
 }
 
 ClientCanvas::ClientCanvas(qreal devicePixelRatio)
@@ -242,69 +177,39 @@ void ClientCanvas::DrawText(int x, int y, const std::u16string& text) {
 }
 
 void ClientCanvas::SetBorderLines(QLine line1, QLine line2) {
-  State& s = *state_;
-  if (s.lines) {
-    if (s.lines->first == line1 && s.lines->second == line2) return;
-    s.Changed(LineRect(s.lines->first));
-    s.Changed(LineRect(s.lines->second));
-  }
-  s.lines.emplace(line1, line2);
-  s.Changed(LineRect(line1));
-  s.Changed(LineRect(line2));
+  const auto segment = [](const QLine& l) { return Segment{l.x1(), l.y1(), l.x2(), l.y2()}; };
+  state_->overlays.SetBorderLines({segment(line1), segment(line2)});
 }
 
 void ClientCanvas::SetBorderLines(const BorderLines& lines) {
-  const auto line = [](const Segment& s) { return QLine(s.x1, s.y1, s.x2, s.y2); };
-  SetBorderLines(line(lines.line1), line(lines.line2));
+  state_->overlays.SetBorderLines(lines);
 }
 
 void ClientCanvas::SetCursorBlockSize(int width, int height) {
-  State& s = *state_;
-  const QRect old = s.cursor;
-  s.cursor.setSize(QSize(std::max(width, 0), std::max(height, 0)));
-  if (s.cursorVisible && old != s.cursor) {
-    s.Changed(old);
-    s.Changed(s.cursor);
-  }
+  state_->overlays.SetCursorBlockSize(width, height);
 }
 
 void ClientCanvas::MoveCursorBlock(int left, int top) {
-  State& s = *state_;
-  const QRect old = s.cursor;
-  s.cursor.moveTo(left, top);
-  if (s.cursorVisible && old != s.cursor) {
-    s.Changed(old);
-    s.Changed(s.cursor);
-  }
+  state_->overlays.MoveCursorBlock(left, top);
 }
 
 void ClientCanvas::SetCursorBlockVisible(bool visible) {
-  State& s = *state_;
-  if (s.cursorVisible == visible) return;
-  s.cursorVisible = visible;
-  s.Changed(s.cursor);
+  state_->overlays.SetCursorBlockVisible(visible);
 }
 
 bool ClientCanvas::CursorBlockVisible() const {
-  return state_->cursorVisible;
+  return state_->overlays.CursorBlockVisible();
 }
 QRect ClientCanvas::CursorBlockRect() const {
-  return state_->cursor;
+  return ToQRect(state_->overlays.CursorBlock());
 }
 
 void ClientCanvas::SetSelectionBlocks(std::span<const PixelRect> blocks) {
   State& s = *state_;
-  std::vector<QRect> selection;
-  selection.reserve(blocks.size());
-  for (const PixelRect& b : blocks)
-    selection.emplace_back(b.left, b.top, b.width, b.height);
-  if (selection == s.selection) return;
-  // Only what changed is repainted: the old blocks and the new.
-  for (const QRect& r : s.selection)
-    s.Changed(r);
-  s.selection = std::move(selection);
-  for (const QRect& r : s.selection)
-    s.Changed(r);
+  s.overlays.SetSelectionBlocks(blocks);
+  s.selection.clear();
+  for (const PixelRect& b : s.overlays.SelectionBlocks())
+    s.selection.push_back(ToQRect(b));
 }
 
 const std::vector<QRect>& ClientCanvas::SelectionBlocks() const {

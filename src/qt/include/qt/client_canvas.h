@@ -1,7 +1,7 @@
-// Shows the drawing layer's client image through Qt: the image wrapped without a copy and
-// painted, and the elements drawn above it (the two border lines, the inverted selection and
-// the inverting cursor block). The window and the headless host share it, so a picture of
-// either is the same.
+// Puts the drawing layer's client image and overlays on a Qt screen: the image wrapped in a
+// QImage without a copy and painted, and where the border lines, the selection and the cursor
+// block lie, the picture the overlays compose. The window and the headless host share it, so a
+// picture of either is the same.
 //
 // Coordinates are client pixels; the image is in device pixels, `devicePixelRatio` of them a
 // client pixel, as ClientImage lays them out.
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "drawing/client_image.h"
+#include "drawing/overlays.h"
 #include "qt/font_glyph_rasterizer.h"
 #include "screen/window_host.h"
 
