@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drawing/glyph_cache.h"
+#include "drawing/pixel_rects.h"
 #include "drawing/tile_stamp.h"
 #include "screen/board_grid.h"
 #include "screen/calc_window.h"
@@ -89,19 +90,6 @@ std::size_t ShownFromEnd(const std::int32_t* drawn, std::span<const std::int16_t
 
 double UsableScale(double scale) {
   return scale >= 1.0 ? std::min(scale, 3.0) : 1.0;
-}
-
-bool IsEmpty(const PixelRect& r) {
-  return r.width <= 0 || r.height <= 0;
-}
-
-PixelRect Intersected(const PixelRect& a, const PixelRect& b) {
-  const int x0 = std::max(a.left, b.left);
-  const int y0 = std::max(a.top, b.top);
-  const int x1 = std::min(a.left + a.width, b.left + b.width);
-  const int y1 = std::min(a.top + a.height, b.top + b.height);
-  if (x0 >= x1 || y0 >= y1) return {};
-  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace

@@ -5,21 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#include "drawing/pixel_rects.h"
+
 namespace kalvoro {
 namespace {
-
-PixelRect Intersected(const PixelRect& a, const PixelRect& b) {
-  const int x0 = std::max(a.left, b.left);
-  const int y0 = std::max(a.top, b.top);
-  const int x1 = std::min(a.left + a.width, b.left + b.width);
-  const int y1 = std::min(a.top + a.height, b.top + b.height);
-  if (x0 >= x1 || y0 >= y1) return {};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-bool IsEmpty(const PixelRect& r) {
-  return r.width <= 0 || r.height <= 0;
-}
 
 // Applies `change` to every byte of device rectangle `r` inside the composed `area`.
 template <typename Change>
