@@ -41,8 +41,10 @@ void SaveFailureNotice::EndedWithoutSaving() const {
 
 void SaveFailureNotice::SettingsWritten(const SettingsWriteResult& result) {
   if (!result.keptAsideAs.empty()) {
-    std::fprintf(stderr, "kalvoro: the unreadable settings file was kept as %s\n",
-                 result.keptAsideAs.c_str());
+    // Only a file that read, damaged, is kept aside with a damage on record.
+    const bool damaged = calculator_ && !calculator_->View().SettingsFileDamage().empty();
+    std::fprintf(stderr, "kalvoro: the %s settings file was kept as %s\n",
+                 damaged ? "damaged" : "unreadable", result.keptAsideAs.c_str());
   }
   if (!result.written) {
     std::fprintf(stderr, "kalvoro: the settings file could not be written: %s\n",

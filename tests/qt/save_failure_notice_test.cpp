@@ -97,7 +97,10 @@ TEST(SaveFailureNoticeTest, TheLoadsFindingsAreSaidAtStartAndMarkedInTheTitle) {
     store.file = c.file;
     store.readAnswer = c.readAnswer;
     const bool keptAside = c.markedFromStart || c.readAnswer.has_value();
-    if (keptAside) store.keptAsideAs = "set.ini.unreadable-20270104-053000";
+    if (keptAside) {
+      store.keptAsideAs = c.markedFromStart ? "set.ini.damaged-20270104-053000"
+                                            : "set.ini.unreadable-20270104-053000";
+    }
     StartedWindow started(store);
     QtCalcWindow& window = *started.window;
     EXPECT_EQ(started.startErr, c.startErr);
@@ -107,8 +110,9 @@ TEST(SaveFailureNoticeTest, TheLoadsFindingsAreSaidAtStartAndMarkedInTheTitle) {
     // The first save keeps the old file aside where there was one to keep.
     const std::string err = started.Save();
     if (keptAside) {
+      const std::string kind = c.markedFromStart ? "damaged" : "unreadable";
       EXPECT_EQ(err,
-                "kalvoro: the unreadable settings file was kept as " + store.keptAsideAs + "\n");
+                "kalvoro: the " + kind + " settings file was kept as " + store.keptAsideAs + "\n");
     } else {
       EXPECT_EQ(err, "");
     }
