@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -223,10 +224,11 @@ FileResult<FileHandle> PosixFileSystem::OpenLockFile(const std::string& path) {
   return fd;
 }
 
-FileFailure PosixFileSystem::Lock(FileHandle file) {
-  if (::flock(file, LOCK_EX) == 0) return std::nullopt;
+FileFailure PosixFileSystem::TryLock(FileHandle file) {
+  if (::flock(file, LOCK_EX | LOCK_NB) == 0) return std::nullopt;
   const int error = errno;
   FileError failure = ErrorOf(error);
+  if (error == EWOULDBLOCK) failure.kind = FileError::Kind::Busy;
   if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
     failure.kind = FileError::Kind::Unsupported;
   }
@@ -235,6 +237,21 @@ FileFailure PosixFileSystem::Lock(FileHandle file) {
 
 FileFailure PosixFileSystem::Unlock(FileHandle file) {
   return Outcome(::flock(file, LOCK_UN));
+}
+
+std::chrono::nanoseconds PosixFileSystem::SteadyClock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+void PosixFileSystem::Sleep(std::chrono::nanoseconds duration) {
+  if (duration <= std::chrono::nanoseconds::zero()) return;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+  const timespec wait{static_cast<std::time_t>(seconds.count()),
+                      static_cast<long>((duration - seconds).count())};
+  // Ended early by a signal, it returns: the caller's clock tells how long is left.
+  ::nanosleep(&wait, nullptr);
 }
 
 ProcessId PosixFileSystem::CurrentProcess() {

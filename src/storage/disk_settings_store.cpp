@@ -1,5 +1,7 @@
 #include "storage/disk_settings_store.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -20,6 +22,10 @@ constexpr std::string_view kDamagedMark = ".damaged-";
 constexpr std::size_t kStampRoom = 15 + 5;
 // Gives up on a lock file that keeps being replaced under it, which no save of ours does.
 constexpr int kLockAttempts = 100;
+// A save holds the lock for milliseconds: short pauses at first, and never so long that the
+// lock's release goes long unseen.
+constexpr std::chrono::milliseconds kFirstLockPause{2};
+constexpr std::chrono::milliseconds kLongestLockPause{50};
 
 SettingsReadResult ToReadResult(const std::string& path, FileRead read) {
   switch (read.kind) {
@@ -71,8 +77,11 @@ class SaveLock {
   SaveLock& operator=(const SaveLock&) = delete;
 
   // Why the lock could not be taken; nothing once it is held, or where the file system has no
-  // locks, where a save does without.
+  // locks, where a save does without. A lock another program holds is waited for a while.
   std::optional<std::string> Take(const std::string& path) {
+    const std::chrono::nanoseconds giveUpAt =
+        files_.SteadyClock() + DiskSettingsStore::kLockPatience;
+    std::chrono::nanoseconds pause = kFirstLockPause;
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
       const FileResult<FileHandle> opened = files_.OpenLockFile(path);
       if (!opened) return "the lock file " + path + " cannot be opened: " + opened.Error().message;
@@ -84,18 +93,33 @@ class SaveLock {
         return "the lock file " + path + " is not a regular file";
       }
       FileFailure failure;
-      do {
-        failure = files_.Lock(*handle_);
-      } while (failure && failure->kind == FileError::Kind::Interrupted);
+      bool leftItsName = false;
+      for (;;) {
+        failure = files_.TryLock(*handle_);
+        if (failure && failure->kind == FileError::Kind::Interrupted) continue;
+        if (!failure || failure->kind != FileError::Kind::Busy) break;
+        if (files_.SteadyClock() >= giveUpAt) {
+          Abandon({}, {});
+          return "another program holds the lock file " + path;
+        }
+        // A holder that removed the file guards the name no more; the file there now does.
+        if (!StillAt(path, *facts)) {
+          leftItsName = true;
+          break;
+        }
+        files_.Sleep(pause);
+        pause = std::min<std::chrono::nanoseconds>(pause * 2, kLongestLockPause);
+      }
       if (failure && failure->kind == FileError::Kind::Unsupported) {
         // No one on this file system can hold it, so it guards nothing.
         Abandon({}, {});
         (void)files_.Remove(path);
         return std::nullopt;
       }
-      if (failure) return Abandon("the lock file " + path + " cannot be locked: ", *failure);
-      const FileResult<FileFacts> there = files_.LookUp(path);
-      if (there && SameFile(*there, *facts)) {
+      if (failure && !leftItsName) {
+        return Abandon("the lock file " + path + " cannot be locked: ", *failure);
+      }
+      if (!leftItsName && StillAt(path, *facts)) {
         path_ = path;
         return std::nullopt;
       }
@@ -114,6 +138,11 @@ class SaveLock {
   }
 
  private:
+  bool StillAt(const std::string& path, const FileFacts& facts) {
+    const FileResult<FileFacts> there = files_.LookUp(path);
+    return there && SameFile(*there, facts);
+  }
+
   std::optional<std::string> Abandon(const std::string& why, const FileError& error) {
     (void)files_.Close(*handle_);
     handle_.reset();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,9 +29,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #endif
 
 #include "settings_read_status.h"
@@ -604,6 +605,85 @@ TEST_F(FileSettingsStoreTest, TwoStoresOnOneFileMergeEachOthersSaves) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.ini"});
 }
 
+// Another program that takes flock on the save's lock file and sleeps, as one that hangs in its
+// save would; it ends when told to, or after a minute, so that a save that waits for it for ever
+// still comes back, and then saves.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int ready[2];
+    int stop[2];
+    if (::pipe(ready) != 0) return;
+    if (::pipe(stop) != 0) {
+      ::close(ready[0]);
+      ::close(ready[1]);
+      return;
+    }
+    child_ = ::fork();
+    if (child_ == 0) {
+      // Only calls a child of a threaded program may make. Its own copy of the stop pipe's
+      // end would keep the pipe from ever closing.
+      ::close(ready[0]);
+      ::close(stop[1]);
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      ::alarm(60);
+      char byte = 0;
+      if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+      while (::read(stop[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    stop_ = stop[1];
+    char byte = 0;
+    holding_ = child_ > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~LockHolder() { End(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool Holding() const { return holding_; }
+  void End() {
+    if (stop_ >= 0) ::close(stop_);
+    stop_ = -1;
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int stop_ = -1;
+  bool holding_ = false;
+};
+
+TEST_F(FileSettingsStoreTest, ASaveGivesUpOnALockAnotherProgramHoldsAndSavesOnceItIsLetGo) {
+  const QString path = PathOf("set.ini");
+  const std::string lock = QFile::encodeName(path).toStdString() + ".kalvoro-lock";
+  Put(path, "old");
+  FileSettingsStore store(path);
+  ASSERT_EQ(store.Read(), SettingsReadResult::Bytes("old"));
+
+  LockHolder holder(lock);
+  ASSERT_TRUE(holder.Holding());
+  const SettingsWriteResult refused = store.Write("new");
+  EXPECT_FALSE(refused.written);
+  EXPECT_EQ(refused.reason, "cannot write " + QFile::encodeName(path).toStdString() +
+                                ": another program holds the lock file " + lock);
+  EXPECT_EQ(Get(path), "old");
+  // The holder's lock file is left to it.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"set.ini", "set.ini.kalvoro-lock"}));
+
+  holder.End();
+  const SettingsWriteResult written = store.Write("new");
+  EXPECT_TRUE(written.written) << written.reason;
+  EXPECT_EQ(Get(path), "new");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.ini"});
+}
+
 TEST_F(FileSettingsStoreTest, TheLongestNameTheFolderTakesIsSavedKeptAsideAndCleanedUp) {
   const long maxName = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
   ASSERT_GT(maxName, 20);
@@ -699,25 +779,20 @@ class RunningProbe {
   QProcess process_;
 };
 
-// Whether the process waits for a file lock, as the kernel's list of locks shows.
-bool WaitsForAFileLock(qint64 process) {
-  std::ifstream locks("/proc/locks");
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream fields(line);
-    std::vector<std::string> words;
-    for (std::string word; fields >> word;)
-      words.push_back(word);
-    // "1: -> FLOCK  ADVISORY  WRITE 1234 ..."
-    if (words.size() > 5 && words[1] == "->" && words[2] == "FLOCK" &&
-        words[5] == std::to_string(process)) {
-      return true;
-    }
-  }
-  return false;
+// Whether the process has the file open, as its list of open files shows: a saver has the lock
+// file open only while it takes the lock.
+bool HasOpen(qint64 process, const QString& path) {
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  const QDir open(QStringLiteral("/proc/%1/fd").arg(process));
+  const QStringList handles =
+      open.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+  return std::any_of(handles.begin(), handles.end(), [&](const QString& handle) {
+    return !canonical.isEmpty() && QFile::symLinkTarget(open.filePath(handle)) == canonical;
+  });
 }
 
 TEST_F(FileSettingsStoreTest, AProgramThatSavesWaitsForAnotherThatIsSaving) {
-  if (!QFileInfo::exists("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see a waiter in";
+  if (!QFileInfo::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd to see a waiter in";
   const QString path = PathOf("set.ini");
   Put(path, "0");
   // The first reads, then waits while another program saves.
@@ -733,7 +808,7 @@ TEST_F(FileSettingsStoreTest, AProgramThatSavesWaitsForAnotherThatIsSaving) {
   // the first's file, which it merges.
   RunningProbe third({path, "--merge", "c"});
   EXPECT_EQ(third.Lines(2), (std::vector<std::string>{"read", ""}));
-  while (!WaitsForAFileLock(third.Id())) {
+  while (!HasOpen(third.Id(), path + ".kalvoro-lock")) {
     ASSERT_FALSE(third.Finished()) << "the third saved while the first held the lock";
   }
   first.Go();

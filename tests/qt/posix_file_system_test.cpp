@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "settings_test_files.h"
 #include "storage/atomic_save.h"
@@ -92,16 +93,24 @@ TEST(PosixFileSystemTest, ALockExcludesEveryOtherOpenOfTheFileUntilLetGo) {
   const FileResult<FileFacts> made = files.FactsOf(*lock);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->kind, FileKind::Regular);
-  ASSERT_EQ(files.Lock(*lock), std::nullopt);
+  ASSERT_EQ(files.TryLock(*lock), std::nullopt);
 
-  // Another open of the same file, as another program's, cannot have it meanwhile.
+  // Another open of the same file, as another program's, cannot have it meanwhile, and a try
+  // of its own is told so at once.
   const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), -1);
   EXPECT_EQ(errno, EWOULDBLOCK);
+  const FileResult<FileHandle> second = files.OpenLockFile(path);
+  ASSERT_TRUE(second) << second.Error().message;
+  const FileFailure busy = files.TryLock(*second);
+  ASSERT_TRUE(busy);
+  EXPECT_EQ(busy->kind, FileError::Kind::Busy) << busy->message;
   ASSERT_EQ(files.Unlock(*lock), std::nullopt);
   EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   ::close(other);
+  EXPECT_EQ(files.TryLock(*second), std::nullopt);
+  EXPECT_EQ(files.Close(*second), std::nullopt);
   EXPECT_EQ(files.Close(*lock), std::nullopt);
 
   // A link at the name is not followed, and nothing is made where it leads.
@@ -111,6 +120,15 @@ TEST(PosixFileSystemTest, ALockExcludesEveryOtherOpenOfTheFileUntilLetGo) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.Error().kind, FileError::Kind::Link);
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("made.lock")));
+}
+
+// The clock a wait for the lock is measured by, in its units: a sleep that came back at once,
+// or a clock a thousand times slow, would have a save give up on a lock far too soon.
+TEST(PosixFileSystemTest, ASleepLastsAtLeastItsLengthOnTheSteadyClock) {
+  PosixFileSystem files;
+  const std::chrono::nanoseconds before = files.SteadyClock();
+  files.Sleep(std::chrono::milliseconds(20));
+  EXPECT_GE(files.SteadyClock() - before, std::chrono::milliseconds(20));
 }
 
 TEST(PosixFileSystemTest, AFilesIdentityIsTheSameByNameAndOpenAndNewForANewFile) {

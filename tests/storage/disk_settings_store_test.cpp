@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -379,8 +380,8 @@ TEST_F(TwoStoresTest, TheLockIsHeldFromTheLookAtTheFileToTheRename) {
   EXPECT_TRUE(first.written) << first.reason;
   EXPECT_FALSE(during.written);
   EXPECT_EQ(during.reason,
-            "cannot write /cfg/set.ini: the lock file /cfg/set.ini.kalvoro-lock cannot be "
-            "locked: Resource temporarily unavailable");
+            "cannot write /cfg/set.ini: another program holds the lock file "
+            "/cfg/set.ini.kalvoro-lock");
   // Once the first is done, the lock is gone with its file, and the other merges.
   EXPECT_EQ(files.Find(kLock), nullptr);
   const SettingsWriteResult second = other.WriteMerging("0b", theirs.Adding("b"));
@@ -389,7 +390,7 @@ TEST_F(TwoStoresTest, TheLockIsHeldFromTheLookAtTheFileToTheRename) {
 
   // A save the other program finishes while this one waits for the lock is seen once the lock is
   // had, even though the lock file it waited on was removed meanwhile.
-  files.Before(FakeFileSystem::Call::Lock,
+  files.Before(FakeFileSystem::Call::TryLock,
                [&] { ASSERT_TRUE(other.WriteMerging("0abc", theirs.Adding("c")).written); });
   const SettingsWriteResult late = store.WriteMerging("0ad", mine.Adding("d"));
   EXPECT_TRUE(late.merged) << late.reason;
@@ -418,19 +419,19 @@ TEST_F(DiskSettingsStoreTest, ALockThatCannotBeHadFailsTheSaveUnlessLocksAreUnsu
        "the lock file /cfg/set.ini.kalvoro-lock is not a regular file"},
       {"locking fails",
        [](FakeFileSystem& f) {
-         f.Fail(Call::Lock, {Kind::Other, "Input/output error"});
+         f.Fail(Call::TryLock, {Kind::Other, "Input/output error"});
        },
        "the lock file /cfg/set.ini.kalvoro-lock cannot be locked: Input/output error"},
       // A signal came first: it is locked again.
       {"locking is interrupted",
        [](FakeFileSystem& f) {
-         f.Fail(Call::Lock, {Kind::Interrupted, "Interrupted"}, 3);
+         f.Fail(Call::TryLock, {Kind::Interrupted, "Interrupted"}, 3);
        },
        ""},
       // Some network file systems have no locks: a save there does without, as before.
       {"locks unsupported",
        [](FakeFileSystem& f) {
-         f.Fail(Call::Lock, {Kind::Unsupported, "No locks available"});
+         f.Fail(Call::TryLock, {Kind::Unsupported, "No locks available"});
        },
        ""},
   };
@@ -457,6 +458,67 @@ TEST_F(DiskSettingsStoreTest, ALockThatCannotBeHadFailsTheSaveUnlessLocksAreUnsu
       EXPECT_EQ(disk.Find(kLock), nullptr);
     }
     EXPECT_EQ(disk.OpenHandles(), 0);
+  }
+}
+
+// Another program holding the lock, as one that hangs in its save: a save waits for it only a
+// while, then fails and leaves the file as it was; a later save tries again.
+TEST_F(DiskSettingsStoreTest, ALockHeldElsewhereIsWaitedForOnlyAWhile) {
+  using std::chrono::milliseconds;
+  constexpr milliseconds kLimit = DiskSettingsStore::kLockPatience;
+  constexpr milliseconds kMeanwhile{1500};  // from the save's start, on the clock
+  struct Case {
+    const char* name;
+    // What happens at kMeanwhile: the holder lets go, the lock file is removed, another
+    // program holds a new one.
+    bool letsGo;
+    bool removed;
+    bool anotherHolds;
+    bool written;
+    milliseconds endsFrom;  // the save's wait ends at this time or a little later
+  };
+  const Case cases[] = {
+      {"held for ever", false, false, false, false, kLimit},
+      {"let go after a while", true, false, false, true, kMeanwhile},
+      // As a save of ours lets go: the waiter has the removed file, and locks the name again.
+      {"removed and let go", true, true, false, true, kMeanwhile},
+      // A lock on a file that no longer has the name guards nothing.
+      {"removed and held on to", false, true, false, true, kMeanwhile},
+      // The limit is the save's, not each lock file's.
+      {"removed and another held", true, true, true, false, kLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem disk;
+    disk.AddFolder(kFolder);
+    disk.AddFile(kPath, "old");
+    disk.HoldLock(kLock);
+    disk.At(kMeanwhile, [&] {
+      if (c.letsGo) disk.LetGoOfLock(kLock);
+      if (c.removed) disk.Delete(kLock);
+      if (c.anotherHolds) disk.HoldLock(kLock);
+    });
+    DiskSettingsStore saving(disk, SettingsPaths{kPath, {}});
+    const SettingsWriteResult written = saving.Write("new");
+    EXPECT_EQ(written.written, c.written);
+    EXPECT_EQ(written.reason, c.written ? ""
+                                        : "cannot write /cfg/set.ini: another program holds the "
+                                          "lock file /cfg/set.ini.kalvoro-lock");
+    EXPECT_GE(disk.SteadyClock(), c.endsFrom);
+    EXPECT_LT(disk.SteadyClock(), c.endsFrom + milliseconds(100));
+    EXPECT_EQ(disk.Contents(kPath), c.written ? "new" : "old");
+    // The holder's lock file stays while it is held; no temporary is left either way.
+    const std::vector<std::string> left =
+        c.written ? std::vector<std::string>{"set.ini"}
+                  : std::vector<std::string>{"set.ini", "set.ini.kalvoro-lock"};
+    EXPECT_EQ(disk.Names(kFolder), left);
+    EXPECT_EQ(disk.Locked(kLock), !c.written);
+    EXPECT_EQ(disk.OpenHandles(), 0);
+
+    disk.LetGoOfLock(kLock);
+    const SettingsWriteResult later = saving.Write("later");
+    EXPECT_TRUE(later.written) << later.reason;
+    EXPECT_EQ(disk.Contents(kPath), "later");
   }
 }
 

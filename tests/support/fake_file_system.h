@@ -1,11 +1,13 @@
 // A file system in memory for the settings file's policy: files, folders, links, FIFOs and
 // devices owned by any user, processes in any state, any call made to fail, locks that every
-// store over it sees, and another program's doings at any moment of a call, so that the cases a
-// real disk cannot make on demand can be made in a test. Every write and every new file gives
-// the file a new identity, as a real save does.
+// store over it sees or another program holds, and another program's doings at any moment of a
+// call or of its own clock, so that the cases a real disk cannot make on demand can be made in a
+// test. Every write and every new file gives the file a new identity, as a real save does. Its
+// clock moves only in Sleep, so a wait takes no real time.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -44,7 +46,7 @@ class FakeFileSystem : public FileSystem {
     Remove,
     SyncFolder,
     OpenLockFile,
-    Lock,
+    TryLock,
     Unlock,
   };
 
@@ -89,6 +91,21 @@ class FakeFileSystem : public FileSystem {
   void SetProcess(ProcessId process, ProcessState state) { processes_[process] = state; }
   void SetCurrentUser(UserId user) { currentUser_ = user; }
   void SetMaxNameLength(std::size_t bytes) { maxName_ = bytes; }
+  // Another program opens the file at `path`, making it when nothing has the name, and locks
+  // it; it holds the lock until LetGoOfLock, whatever happens to the name.
+  void HoldLock(const std::string& path) {
+    if (Find(path) == nullptr) Put(path, Node{FileKind::Regular, currentUser_, 0644, {}, {}});
+    lockHolders_[nodes_.at(path).inode] = kAnotherProgram;
+  }
+  void LetGoOfLock(const std::string& path) {
+    const Node* node = Find(path);
+    if (node != nullptr) ReleaseLock(kAnotherProgram, node->inode);
+  }
+  // Runs `action` once the clock reaches `time`, in the Sleep that takes it there: what another
+  // program does while a call waits.
+  void At(std::chrono::nanoseconds time, std::function<void()> action) {
+    timed_.emplace(time, std::move(action));
+  }
   // Runs `action` once, right before the next call of this kind: what another program does at
   // that moment. Calls that `action` makes run no other such action.
   void Before(Call call, std::function<void()> action) { before_[call] = std::move(action); }
@@ -262,14 +279,12 @@ class FakeFileSystem : public FileSystem {
     }
     return Open(path);
   }
-  // A single test cannot wait for a lock that another store holds: the call fails instead, which
-  // shows that the other store would have waited.
-  FileFailure Lock(FileHandle file) override {
-    if (FileFailure failure = Failing(Call::Lock)) return failure;
+  FileFailure TryLock(FileHandle file) override {
+    if (FileFailure failure = Failing(Call::TryLock)) return failure;
     const std::uint64_t inode = handles_.at(file).inode;
     const auto holder = lockHolders_.find(inode);
     if (holder != lockHolders_.end() && holder->second != file) {
-      return FileError{FileError::Kind::Other, "Resource temporarily unavailable"};
+      return FileError{FileError::Kind::Busy, "Resource temporarily unavailable"};
     }
     lockHolders_[inode] = file;
     return std::nullopt;
@@ -287,8 +302,21 @@ class FakeFileSystem : public FileSystem {
   }
   UserId CurrentUser() override { return currentUser_; }
   LocalTime Now() override { return {2024, 6, 11, 10, 15, 0}; }
+  std::chrono::nanoseconds SteadyClock() override { return steadyClock_; }
+  // Moves the clock on, running on the way what is due by then, in the order of its times.
+  void Sleep(std::chrono::nanoseconds duration) override {
+    steadyClock_ += std::max(duration, std::chrono::nanoseconds::zero());
+    while (!timed_.empty() && timed_.begin()->first <= steadyClock_) {
+      const std::function<void()> run = std::move(timed_.begin()->second);
+      timed_.erase(timed_.begin());
+      run();
+    }
+  }
 
  private:
+  // The holder of a lock that HoldLock took, which no handle of the calls' is.
+  static constexpr FileHandle kAnotherProgram = -1;
+
   struct Failure {
     FileError error;
     int timesLeft = 0;  // 0: for ever
@@ -382,6 +410,8 @@ class FakeFileSystem : public FileSystem {
   std::int64_t clock_ = 0;
   std::map<std::uint64_t, FileHandle> lockHolders_;  // by inode
   std::map<Call, std::function<void()>> before_;
+  std::chrono::nanoseconds steadyClock_{0};
+  std::multimap<std::chrono::nanoseconds, std::function<void()>> timed_;
   bool inAction_ = false;
 };
 

@@ -30,8 +30,10 @@ class PosixFileSystem : public FileSystem {
   FileFailure SyncFolder(const std::string& folder) override;
   std::size_t MaxNameLength(const std::string& folder) override;
   FileResult<FileHandle> OpenLockFile(const std::string& path) override;
-  FileFailure Lock(FileHandle file) override;
+  FileFailure TryLock(FileHandle file) override;
   FileFailure Unlock(FileHandle file) override;
+  std::chrono::nanoseconds SteadyClock() override;
+  void Sleep(std::chrono::nanoseconds duration) override;
   ProcessId CurrentProcess() override;
   ProcessState StateOf(ProcessId process) override;
   UserId CurrentUser() override;

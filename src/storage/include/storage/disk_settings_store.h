@@ -2,6 +2,7 @@
 // replaced, the same for every front end over its platform's file system.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ class DiskSettingsStore : public SettingsStore {
  public:
   // More than any settings file holds; a larger file is junk and is read only this far.
   static constexpr std::uint64_t kMaxReadBytes = std::uint64_t{16} << 20;
+  // How long a save waits for a lock that another program holds before it fails: far longer
+  // than any save holds it, short enough that a program that hangs holding it stalls a save
+  // only for a moment.
+  static constexpr std::chrono::milliseconds kLockPatience{2000};
 
   DiskSettingsStore(FileSystem& files, SettingsPaths paths);
 
@@ -34,7 +39,8 @@ class DiskSettingsStore : public SettingsStore {
   // link's target is replaced. Creates no folder and never replaces anything but a regular
   // file of this user's that this user may write; root may replace anyone's, which keeps its
   // owner and group. A lock file beside the file is held from the look at the file to the
-  // rename, so that no other save comes between. After a read that found the file but could not
+  // rename, so that no other save comes between; a save that cannot have it within
+  // kLockPatience fails and leaves the file. After a read that found the file but could not
   // read it, or found it damaged, the next write first moves that file aside (see
   // SettingsWriteResult::keptAsideAs), so that it is never lost.
   SettingsWriteResult Write(const std::string& bytes) override;

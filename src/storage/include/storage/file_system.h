@@ -3,6 +3,7 @@
 // decided above them, once for every front end.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,7 @@ struct FileError {
     Link,         // a link where none may be followed
     Interrupted,  // a signal came first; the same call may be made again
     Unsupported,  // this file system cannot do it, as syncing some folders
+    Busy,         // another handle holds the lock, for now
     Other,
   };
   Kind kind = Kind::Other;
@@ -138,11 +140,15 @@ class FileSystem {
   // Opens the file at `path` only to lock it, making it when nothing has the name; a link at
   // `path` is Link, not followed, and nothing is waited for.
   virtual FileResult<FileHandle> OpenLockFile(const std::string& path) = 0;
-  // Waits until this handle holds the file's one exclusive lock, which other programs' handles
-  // wait for in turn; Unsupported where the file system has no locks. Closing the handle, or
-  // the program's end, lets it go too.
-  virtual FileFailure Lock(FileHandle file) = 0;
+  // Takes the file's one exclusive lock for this handle, without waiting: Busy while another
+  // handle, this program's or another's, holds it, and Unsupported where the file system has no
+  // locks. Closing the handle, or the program's end, lets it go too.
+  virtual FileFailure TryLock(FileHandle file) = 0;
   virtual FileFailure Unlock(FileHandle file) = 0;
+  // A clock that only goes forward, from any start, for how long a wait has lasted.
+  virtual std::chrono::nanoseconds SteadyClock() = 0;
+  // Waits about this long; a signal may end the wait early.
+  virtual void Sleep(std::chrono::nanoseconds duration) = 0;
 
   virtual ProcessId CurrentProcess() = 0;
   virtual ProcessState StateOf(ProcessId process) = 0;
