@@ -10,7 +10,8 @@ a variable only it sets, in an order and with pauses that vary from round to rou
 closed as a window manager's close button closes them (GRAB_WINDOW sends that message). Their
 saves, delayed and on close, keep meeting over one file. After every round the file must hold
 every variable either window assigned in any round, and each window's own variable its newest
-value. KALVORO_TEST_SEED picks another order of steps and pauses (1 by default).
+value. KALVORO_TEST_SEED picks another order of steps and pauses (1 by default), and
+KALVORO_TEST_ROUNDS another number of rounds (24 by default) for a longer run by hand.
 
 Exit status: 0 passed, 1 failed, 77 skipped (Xvfb or xdotool missing).
 """
@@ -27,9 +28,9 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import real_window_test as rw  # noqa: E402  (the harness: X server, processes, waiting)
 
-ROUNDS = 24
+ROUNDS = int(os.environ.get("KALVORO_TEST_ROUNDS", "24"))
 # The whole run ends before CTest's timeout would kill it, so the cleanup always runs.
-RUN_SECONDS = 100
+RUN_SECONDS = max(100, 4 * ROUNDS)
 KEY_DELAY_MS = 12
 # The pauses between steps, in seconds: some shorter and some longer than the delay before a
 # change is saved (a second), so the delayed saves and the closes' saves fall in every order.
@@ -39,9 +40,15 @@ LATEST = {"a": "la", "b": "lb"}
 DESKTOP_ENTRY = "io.github.kalvoro.Kalvoro.desktop"
 
 
+# Rounds share their variables this many rounds apart, so that a long run stays within the
+# variable table's 256 entries and each name's newest value is what must be kept.
+NAMES_PER_WINDOW = 100
+
+
 def round_name(window, number):
     """A variable of one window and round: the window's letter and the round in the digits 1 to
     9 that names may hold."""
+    number = (number - 1) % NAMES_PER_WINDOW + 1
     name = window + "x"
     while number > 0:
         name += str(1 + number % 9)
