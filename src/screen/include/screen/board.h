@@ -33,9 +33,10 @@ class modBoard {
   // Draws one cell, then shows the cursor index in the debug window's label.
   void DrawCell(int index);
   // Brings the window's picture to the board's cells, a row at a time: each row the window
-  // does not hold at the row's revision is handed to it whole, and the window draws what of
-  // it it does not show (see CellCanvas::HeldRowRevisions). The board keeps no copy of what the window
-  // shows. The label is written once for each cell, drawn or not, as DrawCell does.
+  // does not hold at the row's revision is handed to it whole, and the window draws the cells
+  // of it that it does not show (see CellCanvas::HeldRowRevisions). The board keeps no copy of
+  // what the window shows. The label is written once for each cell, drawn or not, as DrawCell
+  // does.
   void RedrawBoard();
 
  private:
