@@ -1,6 +1,7 @@
 // One glyph's ink as grey pixels and coverage, ready to be copied into a grey image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -71,5 +72,19 @@ struct Glyph {
   };
   mutable Tile tile_;
 };
+
+// Ink of `count` pixels of a glyph from pixel `first` on, over `dst`.
+inline void InkGlyphLine(std::uint8_t* dst, const Glyph& glyph, std::size_t first, int count) {
+  const std::uint8_t* grey = glyph.grey.data() + first;
+  const std::uint8_t* coverage = glyph.coverage.data() + first;
+  if (glyph.solid) {
+    // All or nothing: the coverage is a mask.
+    for (int i = 0; i < count; ++i)
+      dst[i] = static_cast<std::uint8_t>((dst[i] & ~coverage[i]) | grey[i]);
+  } else {
+    for (int i = 0; i < count; ++i)
+      dst[i] = BlendGreyOver(dst[i], grey[i], coverage[i]);
+  }
+}
 
 }  // namespace kalvoro
