@@ -16,53 +16,10 @@
 #include "screen/key_codes.h"
 #include "support/drawing_host.h"
 #include "support/key_streams.h"
+#include "support/twin_host.h"
 
 namespace kalvoro {
 namespace {
-
-// A host whose every drawing call also goes to an image that skips nothing.
-class TwinHost : public DrawingHost {
- public:
-  TwinHost(int width, int height, double scale)
-      : DrawingHost(width, height, scale), everyGlyphs(scale), every(everyGlyphs, scale) {
-    every.SetDrawEveryCell(true);
-    every.Resize(width, height);
-  }
-
-  void Resize(int width, int height) {
-    SetClientSize(width, height);
-    every.Resize(width, height);
-  }
-
-  void SetCellGeometry(const CellGeometry& geometry) override {
-    DrawingHost::SetCellGeometry(geometry);
-    every.SetCellGeometry(geometry);
-  }
-  void DrawCells(CellPosition first, std::span<const std::int16_t> codes) override {
-    DrawingHost::DrawCells(first, codes);
-    every.DrawCells(first, codes);
-  }
-  void MoveRowsUp(GridSize grid, int rows) override {
-    DrawingHost::MoveRowsUp(grid, rows);
-    every.MoveRowsUp(grid, rows);
-  }
-  void ClearImage() override {
-    DrawingHost::ClearImage();
-    every.FillClient();
-  }
-  // The reference holds nothing, so every row is handed to both at every redraw: the skipping
-  // image decides alone what of it to draw.
-  std::span<const std::uint64_t> HeldRowRevisions() const override {
-    return every.HeldRowRevisions();
-  }
-  void DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) override {
-    DrawingHost::DrawRow(row, revision, codes);
-    every.DrawRow(row, revision, codes);
-  }
-
-  SyntheticGlyphs everyGlyphs;
-  ClientImage every;
-};
 
 struct Screen {
   const char* name;
@@ -80,16 +37,18 @@ void PrintTo(const Screen& screen, std::ostream* out) {
 class RedrawSkipTest : public ::testing::TestWithParam<Screen> {
  protected:
   RedrawSkipTest()
-      : host(GetParam().width, GetParam().height, GetParam().scale),
+      : everyGlyphs(GetParam().scale),
+        every(everyGlyphs, GetParam().scale),
+        host(every, GetParam().width, GetParam().height, GetParam().scale),
         rowsHost(GetParam().width, GetParam().height, GetParam().scale) {
     calc.Load();
     rowsCalc.Load();
   }
 
   ::testing::AssertionResult SameImages() const {
-    const std::string cells = FirstDifference(host.image, host.every);
+    const std::string cells = FirstDifference(host.image, every);
     if (!cells.empty()) return ::testing::AssertionFailure() << "cells: first at " << cells;
-    const std::string rows = FirstDifference(rowsHost.image, host.every);
+    const std::string rows = FirstDifference(rowsHost.image, every);
     if (!rows.empty()) return ::testing::AssertionFailure() << "rows: first at " << rows;
     return ::testing::AssertionSuccess();
   }
@@ -110,7 +69,10 @@ class RedrawSkipTest : public ::testing::TestWithParam<Screen> {
   // line now and then; the images are compared as the screen says.
   void TypeRandomKeys(std::u16string_view typed, std::u16string_view statement);
 
-  TwinHost host;
+  // The image that draws every cell, which the host's image must match.
+  SyntheticGlyphs everyGlyphs;
+  ClientImage every;
+  TwinHost<DrawingHost, ClientImage> host;
   NullDebugWindowHost debugHost;
   Calculator calc{host, debugHost};
   DrawingHost rowsHost;

@@ -13,6 +13,7 @@
 #include "qt/pixels.h"
 #include "screen/key_codes.h"
 #include "support/key_streams.h"
+#include "support/twin_host.h"
 
 #include <array>
 #include <cstdint>
@@ -23,65 +24,6 @@
 
 namespace kalvoro {
 namespace {
-
-// A headless window whose every drawing call also goes to a canvas that skips nothing.
-class TwinHost : public HeadlessWindowHost {
- public:
-  TwinHost(int width, int height, qreal ratio)
-      : HeadlessWindowHost(width, height, ratio), every(ratio) {
-    every.SetDrawEveryCell(true);
-    every.Resize(width, height);
-  }
-
-  void Resize(int width, int height) {
-    SetClientSize(width, height);
-    every.Resize(width, height);
-  }
-
-  void SetCellGeometry(const CellGeometry& geometry) override {
-    HeadlessWindowHost::SetCellGeometry(geometry);
-    every.SetCellGeometry(geometry);
-  }
-  void DrawCells(CellPosition first, std::span<const std::int16_t> codes) override {
-    HeadlessWindowHost::DrawCells(first, codes);
-    every.DrawCells(first, codes);
-  }
-  void MoveRowsUp(GridSize grid, int rows) override {
-    HeadlessWindowHost::MoveRowsUp(grid, rows);
-    every.MoveRowsUp(grid, rows);
-  }
-  void ClearImage() override {
-    HeadlessWindowHost::ClearImage();
-    every.FillClient();
-  }
-  // The reference holds nothing, so every row is handed to both at every redraw: the skipping
-  // canvas decides alone what of it to draw.
-  std::span<const std::uint64_t> HeldRowRevisions() const override {
-    return every.HeldRowRevisions();
-  }
-  void DrawRow(int row, std::uint64_t revision, std::span<const std::int16_t> codes) override {
-    HeadlessWindowHost::DrawRow(row, revision, codes);
-    every.DrawRow(row, revision, codes);
-  }
-  void SetBorderLines(const BorderLines& lines) override {
-    HeadlessWindowHost::SetBorderLines(lines);
-    every.SetBorderLines(lines);
-  }
-  void SetCursorBlockSize(int width, int height) override {
-    HeadlessWindowHost::SetCursorBlockSize(width, height);
-    every.SetCursorBlockSize(width, height);
-  }
-  void MoveCursorBlock(int left, int top) override {
-    HeadlessWindowHost::MoveCursorBlock(left, top);
-    every.MoveCursorBlock(left, top);
-  }
-  void SetCursorBlockVisible(bool visible) override {
-    HeadlessWindowHost::SetCursorBlockVisible(visible);
-    every.SetCursorBlockVisible(visible);
-  }
-
-  ClientCanvas every;
-};
 
 struct Screen {
   const char* name;
@@ -107,14 +49,15 @@ void PrintTo(const Screen& screen, std::ostream* out) {
 class RedrawSkipTest : public ::testing::TestWithParam<Screen> {
  protected:
   RedrawSkipTest()
-      : host(GetParam().width, GetParam().height, GetParam().ratio),
+      : every(GetParam().ratio),
+        host(every, GetParam().width, GetParam().height, GetParam().ratio),
         rowsHost(GetParam().width, GetParam().height, GetParam().ratio) {
     calc.Load();
     rowsCalc.Load();
   }
 
   ::testing::AssertionResult SamePictures() const {
-    const QImage expected = host.every.Picture();
+    const QImage expected = every.Picture();
     ::testing::AssertionResult cells = SamePicture("cells", host.Picture(), expected);
     if (!cells) return cells;
     return SamePicture("rows", rowsHost.Picture(), expected);
@@ -136,7 +79,9 @@ class RedrawSkipTest : public ::testing::TestWithParam<Screen> {
   // line now and then; the pictures are compared as the screen says.
   void TypeRandomKeys(std::u16string_view typed, std::u16string_view statement);
 
-  TwinHost host;
+  // The canvas that draws every cell, which the host's pictures must match.
+  ClientCanvas every;
+  TwinHost<HeadlessWindowHost, ClientCanvas> host;
   NullDebugWindowHost debugHost;
   Calculator calc{host, debugHost};
   HeadlessWindowHost rowsHost;
@@ -154,8 +99,8 @@ void RedrawSkipTest::TypeRandomKeys(std::u16string_view typed, std::u16string_vi
     }
   }
   // The image alone as well, which also brings a scrolled image back to its first line.
-  EXPECT_TRUE(Differences(host.Canvas().Image(), host.every.Image()).empty());
-  EXPECT_TRUE(Differences(rowsHost.Canvas().Image(), host.every.Image()).empty());
+  EXPECT_TRUE(Differences(host.Canvas().Image(), every.Image()).empty());
+  EXPECT_TRUE(Differences(rowsHost.Canvas().Image(), every.Image()).empty());
 }
 
 TEST_P(RedrawSkipTest, KeyStreamsLeaveThePixelsOfDrawingEveryCell) {
