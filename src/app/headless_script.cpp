@@ -12,8 +12,10 @@
 #include "app/json_reader.h"
 #include "app/json_writer.h"
 #include "calc/value_text.h"
+#include "frontend/frame_placement.h"
 #include "frontend/mouse_selection.h"
 #include "frontend/paste_queue.h"
+#include "frontend/twips.h"
 #include "screen/key_codes.h"
 #include "screen/selection.h"
 #include "state/radix_mode.h"
@@ -173,7 +175,18 @@ HeadlessScript::HeadlessScript(std::ostream& out, std::ostream& err, SettingsSto
   // A stored geometry resizes the window during Load, as a window's own resize event would.
   host_.SetResizeHandler([this] { calc_.Resize(); });
   calc_.Load();
+  if (availableArea) FitStoredSize(*availableArea);
   host_.KeepOnScreen();
+}
+
+void HeadlessScript::FitStoredSize(const PixelRect& availableArea) {
+  const PixelRect shown{host_.Left(), host_.Top(), host_.ClientWidth(), host_.ClientHeight()};
+  const PixelRect fitted = FitOnNearestArea(shown, std::span(&availableArea, 1));
+  if (fitted.width == shown.width && fitted.height == shown.height) return;
+  host_.SetOuterWidthTwips(TwipsFromPixels(fitted.width));
+  host_.SetOuterHeightTwips(TwipsFromPixels(fitted.height));
+  host_.SetLeftTwips(TwipsFromPixels(fitted.left));
+  host_.SetTopTwips(TwipsFromPixels(fitted.top));
 }
 
 int HeadlessScript::Run(std::istream& script) {

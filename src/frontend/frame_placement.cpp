@@ -37,17 +37,8 @@ int Fit(int at, int size, int start, int length) {
       std::clamp<long long>(at, start, static_cast<long long>(start) + length - size));
 }
 
-}  // namespace
-
-int StoredPixels(int twips) {
-  return PixelsFromTwips(twips, kMaxPlace);
-}
-
-int FitClientSide(int pixels, int minimumSide) {
-  return std::clamp(pixels, std::clamp(minimumSide, 0, kMaxClientSide), kMaxClientSide);
-}
-
-PixelRect PlaceOnNearestArea(const PixelRect& frame, std::span<const PixelRect> areas) {
+// The area `frame` overlaps most, else the closest; none without areas.
+const PixelRect* NearestArea(const PixelRect& frame, std::span<const PixelRect> areas) {
   const PixelRect* nearest = nullptr;
   long long nearestOverlap = 0;
   double nearestDistance = 0;
@@ -65,9 +56,32 @@ PixelRect PlaceOnNearestArea(const PixelRect& frame, std::span<const PixelRect> 
       nearestDistance = distance;
     }
   }
+  return nearest;
+}
+
+}  // namespace
+
+int StoredPixels(int twips) {
+  return PixelsFromTwips(twips, kMaxPlace);
+}
+
+int FitClientSide(int pixels, int minimumSide) {
+  return std::clamp(pixels, std::clamp(minimumSide, 0, kMaxClientSide), kMaxClientSide);
+}
+
+PixelRect PlaceOnNearestArea(const PixelRect& frame, std::span<const PixelRect> areas) {
+  const PixelRect* nearest = NearestArea(frame, areas);
   if (!nearest) return frame;
   return {Fit(frame.left, frame.width, nearest->left, nearest->width),
           Fit(frame.top, frame.height, nearest->top, nearest->height), frame.width, frame.height};
+}
+
+PixelRect FitOnNearestArea(const PixelRect& frame, std::span<const PixelRect> areas) {
+  const PixelRect* nearest = NearestArea(frame, areas);
+  if (!nearest) return frame;
+  const PixelRect fitted{frame.left, frame.top, std::min(frame.width, std::max(nearest->width, 0)),
+                         std::min(frame.height, std::max(nearest->height, 0))};
+  return PlaceOnNearestArea(fitted, std::span(nearest, 1));
 }
 
 }  // namespace kalvoro

@@ -660,35 +660,76 @@ TEST(HeadlessSettingsTest, VariablesLeftOutOfAFullFileAreNamedAndMarked) {
 }
 
 // On a screen the runner fits a stored place as the window fits its frame (the runner has none):
-// wholly within the available area, at the area's start along a side it is too large for, in
-// whole pixels. `state` shows the place and the file keeps it.
-TEST(HeadlessSettingsTest, OnAScreenAStoredPlaceComesWithinTheAvailableArea) {
+// wholly within the available area, in whole pixels; a stored size larger than the area is cut
+// to it first. `state` shows the size and place and the file keeps them.
+TEST(HeadlessSettingsTest, OnAScreenAStoredPlaceAndSizeComeWithinTheAvailableArea) {
   struct Case {
     const char* what;
     PixelRect area;
-    int leftTwips, topTwips;
-    int left, top;
+    int widthTwips, heightTwips, leftTwips, topTwips;
+    int width, height, left, top;
   };
   const Case cases[] = {
-      {"inside: kept, to the pixel", {0, 0, 1024, 768}, 1501, 2250, 100, 150},
-      {"far off to the top-left", {0, 0, 1024, 768}, -30000, -30000, 0, 0},
-      {"far off to the bottom-right", {0, 0, 1024, 768}, 30000, 30000, 824, 528},
-      {"above a panel along the top", {0, 24, 1024, 744}, 1500, -150, 100, 24},
-      {"right of an area left of a panel", {0, 0, 900, 768}, 15000, 1500, 700, 100},
-      {"larger than the screen", {0, 0, 150, 600}, 1500, 4500, 0, 300},
+      {"inside: kept, to the pixel", {0, 0, 1024, 768}, 3000, 3600, 1501, 2250, 200, 240, 100, 150},
+      {"far off to the top-left", {0, 0, 1024, 768}, 3000, 3600, -30000, -30000, 200, 240, 0, 0},
+      {"far off to the bottom-right",
+       {0, 0, 1024, 768},
+       3000,
+       3600,
+       30000,
+       30000,
+       200,
+       240,
+       824,
+       528},
+      {"above a panel along the top",
+       {0, 24, 1024, 744},
+       3000,
+       3600,
+       1500,
+       -150,
+       200,
+       240,
+       100,
+       24},
+      {"right of an area left of a panel",
+       {0, 0, 900, 768},
+       3000,
+       3600,
+       15000,
+       1500,
+       200,
+       240,
+       700,
+       100},
+      {"wider than the screen", {0, 0, 150, 600}, 3000, 3600, 1500, 4500, 150, 240, 0, 300},
+      {"larger both ways", {0, 0, 1024, 768}, 16500, 12600, 3000, 3000, 1024, 768, 0, 0},
+      {"taller than an area below a panel",
+       {0, 24, 1024, 744},
+       3000,
+       12600,
+       6000,
+       0,
+       200,
+       744,
+       400,
+       24},
+      {"exactly the area", {0, 0, 1024, 768}, 15360, 11520, 0, 0, 1024, 768, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RecordingSettingsStore store;
-    store.file = StoredFile({3000, 3600, c.leftTwips, c.topTwips}, Radix::Decimal);
+    store.file = StoredFile({c.widthTwips, c.heightTwips, c.leftTwips, c.topTwips}, Radix::Decimal);
     const Outcome outcome = RunWithSettings("state\nclose\n", store, c.area);
     ASSERT_EQ(outcome.status, 0) << outcome.err;
-    const std::string place =
-        "\"clientWidth\":200,\"clientHeight\":240,\"left\":" + std::to_string(c.left) +
-        ",\"top\":" + std::to_string(c.top) + ",";
-    EXPECT_NE(outcome.out.find(place), std::string::npos) << place << " in " << outcome.out;
-    const std::string saved = "3000\r\n3600," + std::to_string(c.left * 15) + "\r\n" +
-                              std::to_string(c.top * 15) + "\r\n";
+    const std::string shown = "\"clientWidth\":" + std::to_string(c.width) +
+                              ",\"clientHeight\":" + std::to_string(c.height) +
+                              ",\"left\":" + std::to_string(c.left) +
+                              ",\"top\":" + std::to_string(c.top) + ",";
+    EXPECT_NE(outcome.out.find(shown), std::string::npos) << shown << " in " << outcome.out;
+    const std::string saved = std::to_string(c.width * 15) + "\r\n" +
+                              std::to_string(c.height * 15) + "," + std::to_string(c.left * 15) +
+                              "\r\n" + std::to_string(c.top * 15) + "\r\n";
     ASSERT_TRUE(store.file);
     EXPECT_EQ(store.file->rfind(saved, 0), 0u) << *store.file;
   }

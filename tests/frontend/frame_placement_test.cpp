@@ -55,6 +55,48 @@ TEST(FramePlacementTest, AFrameGoesWithinTheNearestArea) {
   }
 }
 
+// A frame larger than its area is cut to it, then placed wholly inside; one that fits is only
+// placed.
+TEST(FramePlacementTest, AFrameLargerThanItsAreaIsFittedToIt) {
+  constexpr PixelRect kSmallScreen{0, 0, 1024, 740};  // a task bar below
+  struct FitCase {
+    const char* name;
+    std::vector<PixelRect> areas;
+    PixelRect frame;
+    PixelRect fitted;
+  };
+  const FitCase cases[] = {
+      {"fits: kept", {kSmallScreen}, {200, 200, 400, 300}, {200, 200, 400, 300}},
+      {"fits, off the bottom: moved only",
+       {kSmallScreen},
+       {200, 600, 400, 300},
+       {200, 440, 400, 300}},
+      {"larger both ways", {kSmallScreen}, {200, 200, 1100, 840}, {0, 0, 1024, 740}},
+      {"exactly the area", {kSmallScreen}, {0, 0, 1024, 740}, {0, 0, 1024, 740}},
+      {"a pixel too wide", {kSmallScreen}, {0, 100, 1025, 300}, {0, 100, 1024, 300}},
+      {"too tall, left kept", {kSmallScreen}, {300, -50, 400, 900}, {300, 0, 400, 740}},
+      {"too wide, off the right", {kSmallScreen}, {900, 300, 2000, 200}, {0, 300, 1024, 200}},
+      // The area it lands on decides, not the largest one.
+      {"on the smaller of two",
+       {{0, 0, 3000, 2000}, kLeftScreen},
+       {-700, 150, 1100, 840},
+       {-800, 100, 800, 600}},
+      {"off both: to the nearer",
+       {kScreen, kLeftScreen},
+       {-1200, 900, 1100, 840},
+       {-800, 100, 800, 600}},
+      {"an area not at the origin",
+       {{1024, 30, 800, 570}},
+       {1000, 0, 900, 900},
+       {1024, 30, 800, 570}},
+      {"no area: kept", {}, {-5000, 40, 9000, 9000}, {-5000, 40, 9000, 9000}},
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FitOnNearestArea(c.frame, c.areas), c.fitted);
+  }
+}
+
 // A stored side becomes a client side of one cell at least, and a picture can still be made of
 // it; before the cell is known, of nothing at least.
 TEST(FramePlacementTest, AClientSideIsOneCellToTheLargestPicture) {

@@ -40,7 +40,7 @@ class HeadlessScript {
   // `settings` is the file read at load and written on close and exit; without one the
   // settings live in memory only. `devicePixelRatio` is the screen's the pictures are for.
   // `availableArea` is the part of a screen the window may lie on: a stored place is brought
-  // within it as the window brings it within its screen's.
+  // within it, and a stored size larger than it fitted to it, as the window does on its screen.
   HeadlessScript(std::ostream& out, std::ostream& err, SettingsStore* settings = nullptr,
                  qreal devicePixelRatio = 1.0,
                  std::optional<PixelRect> availableArea = std::nullopt);
@@ -73,6 +73,9 @@ class HeadlessScript {
   // script ends. The exit status.
   int OutputFailed(long lineNumber);
   void SettingsWritten(const SettingsWriteResult& result);
+  // A stored size larger than `availableArea` is cut to it, as the window cuts it to its
+  // screen's, and the window placed inside.
+  void FitStoredSize(const PixelRect& availableArea);
 
   void Type(std::u16string_view text);
   void WriteState();

@@ -29,4 +29,9 @@ inline constexpr int kMaxPlace = 1 << 24;
 [[nodiscard]] PixelRect PlaceOnNearestArea(const PixelRect& frame,
                                            std::span<const PixelRect> areas);
 
+// As PlaceOnNearestArea, with the frame first made no larger than that area along either side:
+// a size stored on a larger screen would leave the newest lines and the close button off this
+// one.
+[[nodiscard]] PixelRect FitOnNearestArea(const PixelRect& frame, std::span<const PixelRect> areas);
+
 }  // namespace kalvoro
