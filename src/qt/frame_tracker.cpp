@@ -189,14 +189,19 @@ void FrameTracker::KeepOnScreen() {
   placeCheckPending_ = false;
   // A minimised window may be parked anywhere; a large one is on its way back.
   if (!ShowsNormalGeometry()) return;
-  std::vector<QRect> areas;
+  std::vector<PixelRect> areas;
   for (const QScreen* screen : QGuiApplication::screens())
-    areas.push_back(screen->availableGeometry());
+    areas.push_back(ToPixelRect(screen->availableGeometry()));
   const QRect frame = OuterGeometry();
-  const QPoint place = PlaceOnNearestArea(frame, areas);
-  if (place != frame.topLeft()) {
+  // A size stored on a larger screen is cut to this one's area, so the close button shows.
+  const QRect fitted = ToQRect(FitOnNearestArea(ToPixelRect(frame), areas));
+  if (fitted.size() != frame.size()) {
+    ResizeClient(window_.width() - (frame.width() - fitted.width()),
+                 window_.height() - (frame.height() - fitted.height()));
+  }
+  if (fitted.topLeft() != OuterGeometry().topLeft()) {
     const SizeHintsGuard hints(window_);
-    window_.move(place);
+    window_.move(fitted.topLeft());
   }
   NoteNormalGeometry();
 }

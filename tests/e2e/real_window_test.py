@@ -972,6 +972,29 @@ class Run:
             self.check_saved_place(label)
             print(f"e2e: ok: {label} comes back within the screen")
 
+    def oversized_stored_sizes(self):
+        """A stored size larger than the screen along a side is cut to the screen along it, the
+        frame then lies on the screen, and the size it was cut to is saved. One side at a time:
+        a window as large as the screen both ways counts as covering it."""
+        screen = self.logical_screen()
+        left, top = 200, 200
+        for width, height in ((screen[0] + 76, 300), (400, screen[1] + 72)):
+            label = f"a size stored as {width} x {height} pixels"
+            self.store_geometry(tuple(n * TWIPS_PER_PIXEL for n in (width, height, left, top)))
+            self.start_program()
+            size = (min(width, screen[0]), min(height, screen[1]))
+            expected = size + tuple(min(place, whole - side)
+                                    for place, whole, side in zip((left, top), screen, size))
+
+            def fitted(info):
+                frame = [n // TWIPS_PER_PIXEL for n in info.frame_twips(self.scale)]
+                # Within a pixel: at a fractional ratio the frame's sides round on their own.
+                return (all(abs(a - b) <= 1 for a, b in zip(frame, expected))
+                        and info.frame_within_screen(self.scale))
+            self.settle(f"the frame to be fitted to the screen as {expected} ({label})", fitted)
+            self.check_saved_place(label)
+            print(f"e2e: ok: {label} is fitted to the screen")
+
     def closes_while_large(self):
         """Closed while maximised or full screen, the window saves its normal geometry."""
         for state in (MAXIMISED, FULL_SCREEN) * 2:
@@ -1069,6 +1092,7 @@ class Run:
         # checks below are made in logical pixels, and in device pixels only what X shows.
         saved = stored_geometry(self.read_settings())
         self.off_screen_places(saved[:2])
+        self.oversized_stored_sizes()
         if self.window_manager:
             self.store_geometry(saved)
             self.closes_while_large()

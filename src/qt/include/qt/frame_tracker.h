@@ -50,7 +50,8 @@ class FrameTracker {
   // The least client size: one cell of `width` by `height`, and a pixel at least.
   void SetMinimumCell(int width, int height);
 
-  // Moves the frame within the available area of the nearest screen, when a check is due.
+  // Moves the frame within the available area of the nearest screen, when a check is due, cut
+  // to that area first if it is larger.
   void KeepOnScreen();
   // Where `frame` goes to lie within the nearest of `areas` (PlaceOnNearestArea of the frontend).
   static QPoint PlaceOnNearestArea(const QRect& frame, std::span<const QRect> areas);
