@@ -34,6 +34,8 @@ if $with_tests; then
     # the real window under an X server of its own, with and without a window manager, and the
     # helper that watches it over xcb
     xvfb xdotool xclip openbox wmctrl libxcb1-dev
+    # the real window under Wayland: weston nested in that X server, and Qt's Wayland platform
+    weston qt6-wayland
     # the window repaint bench: what the window draws, through X DAMAGE, for keys sent by XTEST
     libxcb-damage0-dev libxcb-xtest0-dev
     # the window read over AT-SPI, on a D-Bus session of its own

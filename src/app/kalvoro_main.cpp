@@ -167,6 +167,8 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kalvoro"));
+  // The desktop entry's name: the app id under Wayland, and what shells match the window with.
+  QApplication::setDesktopFileName(QStringLiteral(KALVORO_APP_ID));
   kalvoro::FileSettingsStore settings(kalvoro::DefaultSettingsLocation());
   kalvoro::QtCalcWindow window(settings);
   // The "exit" command may already have ended the program while it loaded.
