@@ -30,4 +30,11 @@ std::optional<PixelRect> NormalGeometry::EndRestore(const PixelRect& client) {
   return normal_.client;
 }
 
+PixelRect SavedFrame(const std::optional<PixelRect>& normal, const PixelRect& stored,
+                     bool placeKnown) {
+  if (!normal) return stored;
+  if (placeKnown) return *normal;
+  return {stored.left, stored.top, normal->width, normal->height};
+}
+
 }  // namespace kalvoro

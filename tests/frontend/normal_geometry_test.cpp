@@ -88,5 +88,31 @@ TEST_F(NormalGeometryTest, AWayBackThatEndsElsewhereAsksForTheNormalClient) {
   EXPECT_EQ(geometry.Follow(WindowState::Normal, kNormal.client), RestoreStep::Wait);
 }
 
+// What the settings file keeps: the normal frame where places are known; where they are not, its
+// size at the stored place, never the 0, 0 such a window system reports; and a window that was
+// never normal keeps what was stored, size and place.
+TEST(SavedFrameTest, KeepsTheStoredPlaceWhereTheSystemTellsNone) {
+  constexpr PixelRect kStored{300, 200, 400, 300};
+  constexpr PixelRect kShownNormal{0, 0, 520, 410};
+  constexpr PixelRect kPlacedNormal{640, 480, 520, 410};
+  struct Case {
+    const char* name;
+    std::optional<PixelRect> normal;
+    bool placeKnown;
+    PixelRect saved;
+  };
+  const Case cases[] = {
+      {"place known: the normal frame", kPlacedNormal, true, kPlacedNormal},
+      {"place known, at the origin: the origin", kShownNormal, true, kShownNormal},
+      {"place unknown: normal size, stored place", kShownNormal, false, {300, 200, 520, 410}},
+      {"never normal, place known: as stored", std::nullopt, true, kStored},
+      {"never normal, place unknown: as stored", std::nullopt, false, kStored},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SavedFrame(c.normal, kStored, c.placeKnown), c.saved);
+  }
+}
+
 }  // namespace
 }  // namespace kalvoro

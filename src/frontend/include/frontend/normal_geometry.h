@@ -56,4 +56,12 @@ class NormalGeometry {
   bool systemLarge_ = false;
 };
 
+// The frame the settings file keeps at the end of a run. `stored` is the frame as the run began:
+// as read from the file, or the default. A window that was never normal in the run (`normal` is
+// empty: a kiosk shell holds it full screen) keeps `stored` whole. Where the window system tells
+// no place (Wayland, where every window seems to lie at 0, 0), the size is the normal one and the
+// place stays `stored`'s, so that the next run under X11 still finds it.
+[[nodiscard]] PixelRect SavedFrame(const std::optional<PixelRect>& normal, const PixelRect& stored,
+                                   bool placeKnown);
+
 }  // namespace kalvoro
