@@ -951,10 +951,11 @@ class Run:
                           f"the window's frame was {frame}")
 
     def off_screen_places(self, size):
-        """A stored place off the screen, or with the title bar above it, ends with the whole
-        frame on the screen, and that place is saved."""
+        """A stored place on the screen puts the frame's top-left there, not the client's; one
+        off the screen, or with the title bar above it, ends with the whole frame on the screen.
+        The place the frame has is saved."""
         width, height = size
-        for left, top in ((-30000, -30000), (30000, 30000), (1500, -150)):
+        for left, top in ((3000, 3000), (-30000, -30000), (30000, 30000), (1500, -150)):
             label = f"a place stored at {left}, {top} twips"
             self.store_geometry((width, height, left, top))
             self.start_program()
